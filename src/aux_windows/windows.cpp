@@ -1,0 +1,7 @@
+#include "platform/application.h"
+
+namespace melodrion {
+
+void addAuxiliaryWindows(Application&) {}
+
+} // namespace melodrion

@@ -1,0 +1,7 @@
+#include "record_window/frm_istoriki.h"
+
+namespace melodrion {
+
+void installMaintenance(FrmIstoriki&) {}
+
+} // namespace melodrion

@@ -1,0 +1,7 @@
+#include "platform/application.h"
+
+namespace melodrion {
+
+void addMultiWindow(Application&) {}
+
+} // namespace melodrion

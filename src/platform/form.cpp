@@ -1,0 +1,356 @@
+#include "form.h"
+
+#include "application.h"
+#include "codepage.h"
+#include "errors.h"
+#include "keys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace melodrion {
+
+Form::Form(Application& app, std::string name) : m_app(app), m_name(std::move(name)) {}
+
+Form::~Form() = default;
+
+void Form::setCaption(const std::string& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    if (m_loaded)
+        m_app.platform().captionChanged(*this);
+}
+
+void Form::setWidth(int twips) { setSize(twips, m_height); }
+void Form::setHeight(int twips) { setSize(m_width, twips); }
+
+void Form::setSize(int widthTwips, int heightTwips)
+{
+    if (widthTwips == m_width && heightTwips == m_height)
+        return;
+    m_width = widthTwips;
+    m_height = heightTwips;
+    if (m_loaded)
+        m_app.platform().sizeChanged(*this);
+}
+
+Control* Form::findControl(const std::string& name)
+{
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
+const Control* Form::findControl(const std::string& name) const
+{
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
+Control& Form::control(const std::string& name)
+{
+    if (auto* c = findControl(name))
+        return *c;
+    throw Failure(Condition::General, m_name + " has no control " + name);
+}
+
+const Control& Form::control(const std::string& name) const
+{
+    if (auto* c = findControl(name))
+        return *c;
+    throw Failure(Condition::General, m_name + " has no control " + name);
+}
+
+bool Form::hasControl(const std::string& name) const { return findControl(name) != nullptr; }
+
+Control& Form::addControl(Control c)
+{
+    m_controls.push_back(std::make_unique<Control>(std::move(c)));
+    Control& added = *m_controls.back();
+    m_byName[added.name] = &added;
+    return added;
+}
+
+void Form::controlChanged(const Control& c)
+{
+    if (m_loaded)
+        m_app.platform().controlChanged(*this, c);
+}
+
+void Form::setText(const std::string& name, const std::string& text)
+{
+    Control& c = control(name);
+    std::string t = c.maxLength > 0 && text.size() > static_cast<size_t>(c.maxLength) ? text.substr(0, c.maxLength)
+                                                                                        : text;
+    if (t == c.text)
+        return;
+    c.text = std::move(t);
+    controlChanged(c);
+}
+
+const std::string& Form::text(const std::string& name) const { return control(name).text; }
+
+void Form::setControlCaption(const std::string& name, const std::string& caption)
+{
+    Control& c = control(name);
+    if (c.caption == caption)
+        return;
+    c.caption = caption;
+    controlChanged(c);
+}
+
+void Form::setVisible(const std::string& name, bool visible)
+{
+    Control& c = control(name);
+    if (c.visible == visible)
+        return;
+    c.visible = visible;
+    controlChanged(c);
+}
+
+void Form::setEnabled(const std::string& name, bool enabled)
+{
+    Control& c = control(name);
+    if (c.enabled == enabled)
+        return;
+    c.enabled = enabled;
+    controlChanged(c);
+}
+
+void Form::setControlSize(const std::string& name, int widthTwips, int heightTwips)
+{
+    Control& c = control(name);
+    if (c.rect.width == widthTwips && c.rect.height == heightTwips)
+        return;
+    c.rect.width = widthTwips;
+    c.rect.height = heightTwips;
+    controlChanged(c);
+}
+
+void Form::setBorder(const std::string& name, bool border)
+{
+    Control& c = control(name);
+    if (c.border == border)
+        return;
+    c.border = border;
+    controlChanged(c);
+}
+
+void Form::loadPicture(const std::string& name, const std::string& hostPath)
+{
+    Control& c = control(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(hostPath, ec)) {
+        auto parent = std::filesystem::path(hostPath).parent_path();
+        bool dirMissing = !parent.empty() && !std::filesystem::is_directory(parent, ec);
+        throw Failure(dirMissing ? Condition::PathNotFound : Condition::FileNotFound,
+                      "File not found: " + hostPath);
+    }
+    auto size = m_app.platform().pictureSize(hostPath);
+    if (!size)
+        throw Failure(Condition::General, "Invalid picture: " + hostPath);
+    c.picture = hostPath;
+    c.pictureWidth = size->width;
+    c.pictureHeight = size->height;
+    controlChanged(c);
+}
+
+void Form::clearPicture(const std::string& name)
+{
+    Control& c = control(name);
+    if (c.picture.empty())
+        return;
+    c.picture.clear();
+    c.pictureWidth = c.pictureHeight = 0;
+    controlChanged(c);
+}
+
+void sortItems(std::vector<std::string>& items)
+{
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(items.size());
+    for (auto& i : items)
+        keyed.emplace_back(codepage::sortKey(i), std::move(i));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < keyed.size(); ++k)
+        items[k] = std::move(keyed[k].second);
+}
+
+void Form::setItems(const std::string& name, std::vector<std::string> items)
+{
+    Control& c = control(name);
+    c.items = std::move(items);
+    controlChanged(c);
+}
+
+void Form::addItem(const std::string& name, const std::string& item)
+{
+    Control& c = control(name);
+    std::string key = codepage::sortKey(item);
+    auto pos = std::upper_bound(c.items.begin(), c.items.end(), key,
+                                [](const std::string& k, const std::string& i) { return k < codepage::sortKey(i); });
+    c.items.insert(pos, item);
+    controlChanged(c);
+}
+
+void Form::clearSelection(const std::string& name) { setText(name, ""); }
+
+void Form::setFocus(const std::string& name)
+{
+    Control& c = control(name);
+    if (m_loaded)
+        m_app.platform().focusChanged(*this, c);
+}
+
+MenuItem& Form::menu(const std::string& name)
+{
+    for (auto& m : m_menus)
+        if (m.name == name)
+            return m;
+    throw Failure(Condition::General, m_name + " has no menu item " + name);
+}
+
+bool Form::hasMenu(const std::string& name) const
+{
+    return std::any_of(m_menus.begin(), m_menus.end(), [&](const MenuItem& m) { return m.name == name; });
+}
+
+void Form::addMenu(MenuItem m) { m_menus.push_back(std::move(m)); }
+
+void Form::setMenuEnabled(const std::string& name, bool enabled)
+{
+    MenuItem& m = menu(name);
+    if (m.enabled == enabled)
+        return;
+    m.enabled = enabled;
+    if (m_loaded)
+        m_app.platform().menuChanged(*this, m);
+}
+
+void Form::setStatus(int panel, const std::string& text)
+{
+    if (panel < 1 || panel > static_cast<int>(m_statusPanels.size()))
+        return;
+    m_statusPanels[panel - 1] = text;
+    if (m_loaded)
+        m_app.platform().statusChanged(*this, panel);
+}
+
+void Form::addTimer(Timer t) { m_timers.push_back(std::move(t)); }
+
+void Form::setTimerEnabled(const std::string& name, bool enabled)
+{
+    for (auto& t : m_timers)
+        if (t.name == name && t.enabled != enabled) {
+            t.enabled = enabled;
+            if (m_loaded)
+                m_app.platform().timersChanged(*this);
+        }
+}
+
+void Form::onClick(const std::string& name, std::function<void()> handler) { m_clickHandlers[name] = std::move(handler); }
+void Form::onSelect(const std::string& name, std::function<void()> handler) { m_selectHandlers[name] = std::move(handler); }
+void Form::onTimer(const std::string& name, std::function<void()> handler) { m_timerHandlers[name] = std::move(handler); }
+
+void Form::userEdit(const std::string& name, const std::string& text)
+{
+    Control& c = control(name);
+    if (c.maxLength > 0 && text.size() > static_cast<size_t>(c.maxLength)) {
+        c.text = text.substr(0, c.maxLength);
+        controlChanged(c);
+    } else {
+        c.text = text;
+    }
+}
+
+void Form::click(const std::string& name)
+{
+    if (const Control* c = findControl(name); c && (!c->enabled || !c->visible))
+        return;
+    for (const auto& m : m_menus)
+        if (m.name == name && !m.enabled)
+            return;
+    auto it = m_clickHandlers.find(name);
+    if (it == m_clickHandlers.end())
+        return;
+    auto handler = it->second;
+    m_app.deliver(handler);
+}
+
+void Form::select(const std::string& list, const std::string& item)
+{
+    Control& c = control(list);
+    c.text = item;
+    controlChanged(c);
+    auto it = m_selectHandlers.find(list);
+    if (it == m_selectHandlers.end())
+        return;
+    auto handler = it->second;
+    m_app.deliver(handler);
+}
+
+void Form::timer(const std::string& name)
+{
+    auto it = m_timerHandlers.find(name);
+    if (it == m_timerHandlers.end())
+        return;
+    auto handler = it->second;
+    m_app.deliver(handler);
+}
+
+namespace {
+
+char accessLetter(const std::string& caption)
+{
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (caption[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool Form::key(const KeyChord& chord)
+{
+    bool took = false;
+    m_app.deliver([&] {
+        if (keyDown(chord)) {
+            took = true;
+            return;
+        }
+        const std::string text = chord.text();
+        for (const auto& m : m_menus) {
+            if (!m.separator && !m.shortcut.empty() && m.shortcut == text) {
+                took = true;
+                if (m.enabled)
+                    click(m.name);
+                return;
+            }
+        }
+        if (chord.alt && !chord.ctrl && chord.key.size() == 1) {
+            for (const auto& c : m_controls) {
+                if (c->kind == ControlKind::Button && c->visible && c->enabled && accessLetter(c->caption) == chord.key[0]) {
+                    took = true;
+                    click(c->name);
+                    return;
+                }
+            }
+        }
+    });
+    return took;
+}
+
+void Form::close()
+{
+    m_app.deliver([&] { m_app.unload(*this); });
+}
+
+} // namespace melodrion

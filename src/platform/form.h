@@ -1,0 +1,211 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace melodrion {
+
+class Application;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// Positions and sizes are in twips (1/1440 inch; 15 twips to a pixel at 96 dpi).
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct FontSpec {
+    std::string family = "MS Sans Serif"; // the front end picks a Greek-capable host font
+    double points = 8.25;
+    bool bold = false;
+    bool serif = false;
+};
+
+enum class ControlKind { Button, Label, TextBox, ComboBox, Image, PictureBox };
+
+// The state of one control as the window holds it. All texts are Windows-1253.
+struct Control {
+    std::string name;
+    ControlKind kind = ControlKind::Label;
+    std::string text;    // text box, or a list's edit field
+    std::string caption; // button or label; "&" marks the access letter
+    std::string tooltip;
+    bool visible = true;
+    bool enabled = true;
+    int maxLength = 0; // 0: no limit
+    bool multiLine = false;
+    bool transparent = false;
+    bool rightAligned = false;
+    Rect rect;
+    std::optional<Rgb> backColor;
+    std::optional<Rgb> foreColor;
+    FontSpec font;
+    std::vector<std::string> items; // lists, in the order shown
+    std::string picture;            // image/picture box: host path of the loaded picture, or empty
+    int pictureWidth = 0, pictureHeight = 0; // pixel size of the loaded picture
+    bool border = false;
+    bool stretch = false;
+};
+
+struct MenuItem {
+    std::string name;    // mnuEnd; separators have an empty name
+    std::string caption; // "&File", "E&xit         Alt+X"
+    std::string shortcut; // key chord as keys.h writes it ("Ctrl+G", "Shift+Del", "F2"), or empty
+    std::string parent;   // name of the top-level menu, empty for a top-level menu
+    bool enabled = true;
+    bool visible = true;
+    bool separator = false;
+};
+
+struct Timer {
+    std::string name;
+    int intervalMs = 0;
+    bool enabled = false;
+};
+
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
+enum class MsgIcon { None, Information, Warning, Question, Error };
+enum class MsgResult { OK, Cancel, Yes, No };
+
+struct KeyChord;
+
+// A window: its controls' state, its own variables (in subclasses) and its handlers.
+// The front ends bind widgets to this state both ways and hold no logic of their own.
+class Form {
+public:
+    Form(Application& app, std::string name);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::string& name() const { return m_name; }
+    Application& app() const { return m_app; }
+    bool isLoaded() const { return m_loaded; }
+
+    // --- window state ---
+    const std::string& caption() const { return m_caption; }
+    void setCaption(const std::string& caption);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void setWidth(int twips);
+    void setHeight(int twips);
+    void setSize(int widthTwips, int heightTwips);
+    Rgb backColor() const { return m_backColor; }
+    bool fixedBorder() const { return m_fixedBorder; }
+    bool maxButton() const { return m_maxButton; }
+    bool controlBox() const { return m_controlBox; }
+    bool showInTaskbar() const { return m_showInTaskbar; }
+    const std::string& backgroundPicture() const { return m_backgroundPicture; }
+
+    // --- controls ---
+    Control& control(const std::string& name);
+    const Control& control(const std::string& name) const;
+    bool hasControl(const std::string& name) const;
+    const std::vector<std::unique_ptr<Control>>& controls() const { return m_controls; }
+
+    void setText(const std::string& control, const std::string& text);
+    const std::string& text(const std::string& control) const;
+    void setControlCaption(const std::string& control, const std::string& caption);
+    void setVisible(const std::string& control, bool visible);
+    void setEnabled(const std::string& control, bool enabled);
+    void setControlSize(const std::string& control, int widthTwips, int heightTwips);
+    void setBorder(const std::string& control, bool border);
+    // Loads a picture file (host path) into an image or picture box. Fails with FileNotFound,
+    // or General for a file that is not a readable picture; the box is then unchanged.
+    void loadPicture(const std::string& control, const std::string& hostPath);
+    void clearPicture(const std::string& control);
+    void setItems(const std::string& control, std::vector<std::string> items);
+    void addItem(const std::string& control, const std::string& item); // kept in sorted order
+    void clearSelection(const std::string& control);                  // also empties the edit field
+    void setFocus(const std::string& control);
+
+    // --- menus, status bar, timers ---
+    std::vector<MenuItem>& menus() { return m_menus; }
+    const std::vector<MenuItem>& menus() const { return m_menus; }
+    MenuItem& menu(const std::string& name);
+    bool hasMenu(const std::string& name) const;
+    void setMenuEnabled(const std::string& name, bool enabled);
+    const std::vector<std::string>& statusPanels() const { return m_statusPanels; }
+    void setStatus(int panel, const std::string& text); // panels counted from 1
+    std::vector<Timer>& timers() { return m_timers; }
+    void setTimerEnabled(const std::string& name, bool enabled);
+
+    // --- events, as the front ends deliver them ---
+    // The user typed into a text box or a list's edit field: the text is cut to the box's
+    // maximum length and stored; the front end already shows it.
+    void userEdit(const std::string& control, const std::string& text);
+    void click(const std::string& controlOrMenu);
+    void select(const std::string& list, const std::string& item);
+    void timer(const std::string& name);
+    // One key press: the key-preview handler first, then the menu shortcuts, then the access
+    // letters of the buttons. Returns whether the program took the key.
+    bool key(const KeyChord& chord);
+    // The close box was pressed.
+    void close();
+
+    bool hasClickHandler(const std::string& name) const { return m_clickHandlers.count(name) != 0; }
+
+    // Lifecycle hooks for the application.
+    virtual void onLoad() {}
+    virtual void onUnload() {}
+    void markLoaded(bool loaded) { m_loaded = loaded; }
+
+    // Handler registration: the window's own code and the subsystems that add commands to it.
+    void onClick(const std::string& name, std::function<void()> handler);
+    void onSelect(const std::string& name, std::function<void()> handler);
+    void onTimer(const std::string& name, std::function<void()> handler);
+
+protected:
+    Control& addControl(Control c);
+    void addMenu(MenuItem m);
+    void addTimer(Timer t);
+
+    // The key-preview handler: sees each key before the controls. Returns true when it took the key.
+    virtual bool keyDown(const KeyChord&) { return false; }
+
+    void setBackColor(Rgb c) { m_backColor = c; }
+    void setBorderStyle(bool fixed, bool maxButton, bool controlBox = true, bool showInTaskbar = true)
+    {
+        m_fixedBorder = fixed;
+        m_maxButton = maxButton;
+        m_controlBox = controlBox;
+        m_showInTaskbar = showInTaskbar;
+    }
+    void setBackgroundPicture(std::string hostPath) { m_backgroundPicture = std::move(hostPath); }
+    void setStatusPanels(std::vector<std::string> panels) { m_statusPanels = std::move(panels); }
+
+private:
+    Control* findControl(const std::string& name);
+    const Control* findControl(const std::string& name) const;
+    void controlChanged(const Control& c);
+
+    Application& m_app;
+    std::string m_name;
+    bool m_loaded = false;
+    std::string m_caption;
+    int m_width = 0, m_height = 0;
+    Rgb m_backColor{255, 255, 255};
+    bool m_fixedBorder = true, m_maxButton = false, m_controlBox = true, m_showInTaskbar = true;
+    std::string m_backgroundPicture;
+    std::vector<std::unique_ptr<Control>> m_controls;
+    std::map<std::string, Control*> m_byName;
+    std::vector<MenuItem> m_menus;
+    std::vector<std::string> m_statusPanels;
+    std::vector<Timer> m_timers;
+    std::map<std::string, std::function<void()>> m_clickHandlers;
+    std::map<std::string, std::function<void()>> m_selectHandlers;
+    std::map<std::string, std::function<void()>> m_timerHandlers;
+};
+
+// Sorts list items as a person expects (see codepage::sortKey).
+void sortItems(std::vector<std::string>& items);
+
+} // namespace melodrion

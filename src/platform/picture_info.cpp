@@ -1,0 +1,69 @@
+#include "picture_info.h"
+
+#include "platform.h"
+
+#include <fstream>
+#include <vector>
+
+namespace melodrion {
+
+std::optional<PictureSize> jpegSize(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return std::nullopt;
+    size_t i = 2;
+    while (i + 4 <= data.size()) {
+        if (data[i] != 0xFF)
+            return std::nullopt;
+        unsigned char marker = data[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            i += 2;
+            continue;
+        }
+        size_t len = (static_cast<size_t>(data[i + 2]) << 8) | data[i + 3];
+        if (len < 2 || i + 2 + len > data.size())
+            return std::nullopt;
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (len < 7)
+                return std::nullopt;
+            int h = (data[i + 5] << 8) | data[i + 6];
+            int w = (data[i + 7] << 8) | data[i + 8];
+            // A picture must also carry its scan data to be shown.
+            if (w <= 0 || h <= 0)
+                return std::nullopt;
+            size_t j = i + 2 + len;
+            bool scan = false;
+            while (j + 4 <= data.size()) {
+                if (data[j] != 0xFF)
+                    break;
+                unsigned char m = data[j + 1];
+                if (m == 0xDA) {
+                    scan = true;
+                    break;
+                }
+                size_t l = (static_cast<size_t>(data[j + 2]) << 8) | data[j + 3];
+                if (l < 2)
+                    break;
+                j += 2 + l;
+            }
+            if (!scan)
+                return std::nullopt;
+            return PictureSize{w, h};
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return std::nullopt;
+        i += 2 + len;
+    }
+    return std::nullopt;
+}
+
+} // namespace melodrion

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "form.h"
+#include "printer.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace melodrion {
+
+struct PictureSize {
+    int width = 0, height = 0; // pixels
+};
+
+struct DateTime {
+    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+enum class DialogKind { Open, Save };
+
+// What the windows see of the desktop. Every text crossing this interface is Windows-1253;
+// the implementations convert at their edge. Window state changes arrive through the
+// notifications; modal boxes and services are calls that return the user's answer.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- window notifications (the state is already changed in the Form) ---
+    virtual void formLoaded(Form&) = 0;
+    virtual void formShown(Form&) = 0;
+    virtual void formUnloaded(Form&) = 0;
+    virtual void captionChanged(Form&) = 0;
+    virtual void sizeChanged(Form&) = 0;
+    virtual void controlChanged(Form&, const Control&) = 0;
+    virtual void menuChanged(Form&, const MenuItem&) = 0;
+    virtual void statusChanged(Form&, int panel) = 0;
+    virtual void focusChanged(Form&, const Control&) = 0;
+    virtual void timersChanged(Form&) = 0;
+    // The program ended: every window is gone, every file closed.
+    virtual void programEnded() = 0;
+
+    // --- modal boxes ---
+    virtual MsgResult showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,
+                                  const std::string& title, bool secondDefault) = 0;
+    // The typed text, or the empty text on Cancel or Esc.
+    virtual std::string askText(const std::string& prompt, const std::string& title) = 0;
+    // A host path, or the empty text when cancelled.
+    virtual std::string fileDialog(DialogKind kind, const std::string& title, const std::string& filter,
+                                   unsigned flags, const std::string& initial) = 0;
+    virtual void beep() = 0;
+
+    // --- pictures and clipboard ---
+    // The pixel size of a picture file; nullopt when it is not a readable picture.
+    virtual std::optional<PictureSize> pictureSize(const std::string& hostPath) = 0;
+    // Puts the picture of that file on the system clipboard.
+    virtual void copyPictureToClipboard(const std::string& hostPath, PictureSize size) = 0;
+
+    // --- printer ---
+    virtual Printer& printer() = 0;
+
+    // --- outside programs ---
+    // Starts a command line in a normal window without waiting. The first word is the program;
+    // nothing of it passes through a shell.
+    virtual void startCommand(const std::string& commandLine) = 0;
+    virtual void openHelp(const std::string& hostPath) = 0;
+    // A string value under the local-machine root of our own registry; nullopt when absent.
+    virtual std::optional<std::string> readRegistry(const std::string& key, const std::string& value) = 0;
+
+    // --- clock and regional settings ---
+    virtual DateTime now() = 0;
+    virtual char dateSeparator() const { return '/'; }
+    virtual char timeSeparator() const { return ':'; }
+};
+
+} // namespace melodrion

@@ -1,0 +1,225 @@
+#include "scenario.h"
+
+#include "platform/application.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "script_platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace melodrion {
+
+std::optional<std::vector<std::string>> splitScenarioLine(const std::string& line)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+            ++i;
+            continue;
+        }
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    switch (e) {
+                    case 'r': w += '\r'; break;
+                    case 'n': w += '\n'; break;
+                    case 't': w += '\t'; break;
+                    default: w += e; break;
+                    }
+                    continue;
+                }
+                w += c;
+            }
+            if (!closed)
+                return std::nullopt;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                w += line[i++];
+        }
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+namespace {
+
+std::string q(const std::string& cp1253) { return quote(codepage::toUtf8(cp1253)); }
+
+void writeState(Form& f, ScriptPlatform& out)
+{
+    out.line("state " + f.name() + " caption=" + q(f.caption()) + " width=" + std::to_string(f.width()) +
+             " height=" + std::to_string(f.height()));
+    for (const auto& c : f.controls()) {
+        std::string l = "control " + f.name() + "." + c->name + " text=" + q(c->text) +
+                        " visible=" + (c->visible ? "1" : "0") + " enabled=" + (c->enabled ? "1" : "0");
+        if (c->kind == ControlKind::Button || c->kind == ControlKind::Label)
+            l += " caption=" + q(c->caption);
+        if (c->kind == ControlKind::Image || c->kind == ControlKind::PictureBox) {
+            if (c->picture.empty())
+                l += " picture=none";
+            else
+                l += " picture=" + quote(std::filesystem::path(c->picture).filename().string()) + " size=" +
+                     std::to_string(c->pictureWidth) + "x" + std::to_string(c->pictureHeight);
+            l += std::string(" border=") + (c->border ? "1" : "0");
+        }
+        if (c->kind == ControlKind::ComboBox)
+            l += " items=" + std::to_string(c->items.size());
+        out.line(l);
+    }
+    for (const auto& m : f.menus())
+        if (!m.separator)
+            out.line("menu " + f.name() + "." + m.name + " caption=" + q(m.caption) +
+                     " enabled=" + (m.enabled ? "1" : "0"));
+    for (size_t p = 0; p < f.statusPanels().size(); ++p)
+        out.line("panel " + f.name() + " " + std::to_string(p + 1) + " " + q(f.statusPanels()[p]));
+}
+
+std::optional<long long> parseClock(const std::string& s)
+{
+    std::tm tm {};
+    int y, mo, d, h, mi;
+    if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi) != 5)
+        return std::nullopt;
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    return static_cast<long long>(timegm(&tm));
+}
+
+// Finds WINDOW.NAME or NAME (in the active window).
+std::pair<Form*, std::string> target(Application& app, const std::string& word)
+{
+    auto dot = word.find('.');
+    if (dot != std::string::npos) {
+        Form* f = app.findForm(word.substr(0, dot));
+        if (!f || !f->isLoaded())
+            throw ScriptError("no loaded window " + word.substr(0, dot));
+        return {f, word.substr(dot + 1)};
+    }
+    Form* f = app.activeForm();
+    if (!f)
+        throw ScriptError("no active window");
+    return {f, word};
+}
+
+void play(const std::vector<std::string>& w, Application& app, ScriptPlatform& p)
+{
+    const std::string& cmd = w[0];
+    auto need = [&](size_t n) {
+        if (w.size() != n)
+            throw ScriptError("'" + cmd + "' takes " + std::to_string(n - 1) + " argument(s)");
+    };
+    if (cmd == "type" || cmd == "file") {
+        need(2);
+        p.queue({cmd == "type" ? ScriptPlatform::Answer::Kind::Text : ScriptPlatform::Answer::Kind::File, w[1]});
+    } else if (cmd == "press") {
+        need(2);
+        if (w[1] != "OK" && w[1] != "Cancel" && w[1] != "Yes" && w[1] != "No")
+            throw ScriptError("unknown button " + w[1]);
+        p.queue({ScriptPlatform::Answer::Kind::Button, w[1]});
+    } else if (cmd == "key") {
+        need(2);
+        auto chord = parseKeyChord(w[1]);
+        if (!chord)
+            throw ScriptError("unknown key " + w[1]);
+        Form* f = app.activeForm();
+        if (!f)
+            throw ScriptError("no active window");
+        f->key(*chord);
+    } else if (cmd == "click") {
+        need(2);
+        auto [f, name] = target(app, w[1]);
+        if (!f->hasControl(name) && !f->hasMenu(name))
+            throw ScriptError("unknown control " + w[1]);
+        f->click(name);
+    } else if (cmd == "set") {
+        need(3);
+        auto [f, name] = target(app, w[1]);
+        if (!f->hasControl(name))
+            throw ScriptError("unknown control " + w[1]);
+        const Control& c = f->control(name);
+        if (c.kind != ControlKind::TextBox && c.kind != ControlKind::ComboBox)
+            throw ScriptError(w[1] + " is not a text box or a list");
+        f->userEdit(name, codepage::fromUtf8(w[2]));
+    } else if (cmd == "select") {
+        need(3);
+        auto [f, name] = target(app, w[1]);
+        if (!f->hasControl(name) || f->control(name).kind != ControlKind::ComboBox)
+            throw ScriptError("unknown list " + w[1]);
+        std::string item = codepage::fromUtf8(w[2]);
+        const auto& items = f->control(name).items;
+        if (std::find(items.begin(), items.end(), item) == items.end())
+            throw ScriptError("no item " + w[2] + " in " + w[1]);
+        f->select(name, item);
+    } else if (cmd == "close") {
+        need(2);
+        Form* f = app.findForm(w[1]);
+        if (!f || !f->isLoaded())
+            throw ScriptError("no loaded window " + w[1]);
+        f->close();
+    } else if (cmd == "wait") {
+        need(2);
+        char* end = nullptr;
+        double s = std::strtod(w[1].c_str(), &end);
+        if (end == w[1].c_str() || *end || s < 0)
+            throw ScriptError("bad seconds " + w[1]);
+        p.wait(s, app);
+    } else if (cmd == "clock") {
+        need(2);
+        auto t = parseClock(w[1]);
+        if (!t)
+            throw ScriptError("bad clock " + w[1]);
+        p.setClock(*t);
+    } else if (cmd == "state") {
+        if (w.size() > 2)
+            throw ScriptError("'state' takes at most one argument");
+        Form* f = w.size() == 2 ? app.findForm(w[1]) : app.activeForm();
+        if (!f || !f->isLoaded())
+            throw ScriptError("no loaded window " + (w.size() == 2 ? w[1] : std::string("(active)")));
+        writeState(*f, p);
+    } else {
+        throw ScriptError("unknown command " + cmd);
+    }
+}
+
+} // namespace
+
+int runScenario(std::istream& scenario, Application& app, ScriptPlatform& p)
+{
+    std::string line;
+    int number = 0;
+    while (std::getline(scenario, line)) {
+        ++number;
+        auto words = splitScenarioLine(line);
+        try {
+            if (!words)
+                throw ScriptError("unterminated quote");
+            if (words->empty() || (*words)[0][0] == '#')
+                continue;
+            if (app.ended())
+                throw ScriptError("the program has ended");
+            play(*words, app, p);
+        } catch (const ScriptError& e) {
+            p.line("error " + quote("line " + std::to_string(number) + ": " + e.what()));
+            return 3;
+        }
+    }
+    return 0;
+}
+
+} // namespace melodrion

@@ -1,0 +1,308 @@
+#include "script_platform.h"
+
+#include "platform/application.h"
+#include "platform/codepage.h"
+#include "platform/picture_info.h"
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+
+namespace melodrion {
+
+std::string quote(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+namespace {
+
+std::string q(const std::string& cp1253) { return quote(codepage::toUtf8(cp1253)); }
+
+const char* iconName(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::None: return "none";
+    case MsgIcon::Information: return "information";
+    case MsgIcon::Warning: return "warning";
+    case MsgIcon::Question: return "question";
+    case MsgIcon::Error: return "error";
+    }
+    return "none";
+}
+
+const char* buttonsName(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::OK: return "OK";
+    case MsgButtons::OKCancel: return "OKCancel";
+    case MsgButtons::YesNo: return "YesNo";
+    case MsgButtons::YesNoCancel: return "YesNoCancel";
+    }
+    return "OK";
+}
+
+std::optional<MsgResult> buttonFor(const std::string& v, MsgButtons b)
+{
+    std::optional<MsgResult> r;
+    if (v == "OK") r = MsgResult::OK;
+    else if (v == "Cancel") r = MsgResult::Cancel;
+    else if (v == "Yes") r = MsgResult::Yes;
+    else if (v == "No") r = MsgResult::No;
+    if (!r)
+        return std::nullopt;
+    bool fits = false;
+    switch (b) {
+    case MsgButtons::OK: fits = *r == MsgResult::OK; break;
+    case MsgButtons::OKCancel: fits = *r == MsgResult::OK || *r == MsgResult::Cancel; break;
+    case MsgButtons::YesNo: fits = *r == MsgResult::Yes || *r == MsgResult::No; break;
+    case MsgButtons::YesNoCancel: fits = *r != MsgResult::OK; break;
+    }
+    return fits ? r : std::nullopt;
+}
+
+const char* resultName(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::OK: return "OK";
+    case MsgResult::Cancel: return "Cancel";
+    case MsgResult::Yes: return "Yes";
+    case MsgResult::No: return "No";
+    }
+    return "OK";
+}
+
+std::string formatSize(double points)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", points);
+    return buf;
+}
+
+// Lines in character columns, as a fixed-pitch printer prints them.
+class ScriptPrinter : public Printer {
+public:
+    explicit ScriptPrinter(ScriptPlatform& p) : m_p(p) {}
+
+    void setFont(const std::string& name, double points) override
+    {
+        m_points = points;
+        m_p.line("print-font " + q(name) + " " + formatSize(points));
+    }
+    void setForeColor(Rgb c) override
+    {
+        m_p.line("print-color " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+    }
+    void setCurrentY(int twips) override
+    {
+        m_y = twips;
+        m_p.line("print-y " + std::to_string(twips));
+    }
+    int currentY() const override { return m_y; }
+    void setColorMode(bool color) override { m_p.line(std::string("print-mode ") + (color ? "color" : "mono")); }
+    void newPage() override
+    {
+        flushOpenLine();
+        m_y = 0;
+        m_p.line("print-page");
+    }
+    void endDoc() override
+    {
+        flushOpenLine();
+        m_y = 0;
+        m_p.line("print-end");
+    }
+
+protected:
+    void emitLine(const std::string& text) override
+    {
+        m_p.line("print " + q(text));
+        m_y += static_cast<int>(std::lround(m_points * 20 * 1.2));
+    }
+
+private:
+    void flushOpenLine()
+    {
+        if (lineOpen())
+            printItems({});
+    }
+
+    ScriptPlatform& m_p;
+    double m_points = 10;
+    int m_y = 0;
+};
+
+} // namespace
+
+ScriptPlatform::ScriptPlatform(std::ostream& transcript) : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)) {}
+
+ScriptPlatform::~ScriptPlatform() = default;
+
+void ScriptPlatform::line(const std::string& text) { m_out << text << '\n'; }
+
+void ScriptPlatform::formLoaded(Form& f) { line("load " + f.name()); }
+void ScriptPlatform::formShown(Form& f) { line("show " + f.name()); }
+
+void ScriptPlatform::formUnloaded(Form& f)
+{
+    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [&](const Scheduled& s) { return s.form == &f; }),
+                   m_timers.end());
+    line("unload " + f.name());
+}
+
+void ScriptPlatform::captionChanged(Form& f) { line("caption " + f.name() + " " + q(f.caption())); }
+
+void ScriptPlatform::statusChanged(Form& f, int panel)
+{
+    line("status " + f.name() + " " + std::to_string(panel) + " " + q(f.statusPanels()[panel - 1]));
+}
+
+void ScriptPlatform::focusChanged(Form& f, const Control& c) { line("focus " + f.name() + "." + c.name); }
+
+void ScriptPlatform::timersChanged(Form& f)
+{
+    for (const auto& t : f.timers()) {
+        auto it = std::find_if(m_timers.begin(), m_timers.end(),
+                               [&](const Scheduled& s) { return s.form == &f && s.timer == t.name; });
+        if (t.enabled && it == m_timers.end())
+            m_timers.push_back({&f, t.name, clockMs() + t.intervalMs, t.intervalMs});
+        else if (!t.enabled && it != m_timers.end())
+            m_timers.erase(it);
+    }
+}
+
+void ScriptPlatform::programEnded()
+{
+    m_timers.clear();
+    line("end");
+}
+
+MsgResult ScriptPlatform::showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,
+                                      const std::string& title, bool secondDefault)
+{
+    std::string head = std::string("message title=") + q(title) + " icon=" + iconName(icon) + " buttons=" +
+                       buttonsName(buttons) + " default=" + (secondDefault ? "2" : "1") + " text=" + q(prompt);
+    MsgResult r = MsgResult::OK;
+    if (!m_answers.empty() && m_answers.front().kind == Answer::Kind::Button &&
+        buttonFor(m_answers.front().value, buttons)) {
+        r = *buttonFor(m_answers.front().value, buttons);
+        m_answers.pop_front();
+    } else if (buttons != MsgButtons::OK) {
+        line(head + " -> ?");
+        throw ScriptError("no fitting answer queued for the message box");
+    }
+    line(head + " -> " + resultName(r));
+    return r;
+}
+
+std::string ScriptPlatform::askText(const std::string& prompt, const std::string& title)
+{
+    std::string head = "input title=" + q(title) + " prompt=" + q(prompt);
+    if (m_answers.empty() || m_answers.front().kind != Answer::Kind::Text) {
+        line(head + " -> ?");
+        throw ScriptError("no typed text queued for the input box");
+    }
+    std::string answer = m_answers.front().value;
+    m_answers.pop_front();
+    line(head + " -> " + quote(answer));
+    return codepage::fromUtf8(answer);
+}
+
+std::string ScriptPlatform::fileDialog(DialogKind kind, const std::string& title, const std::string& filter,
+                                       unsigned flags, const std::string& initial)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", flags);
+    std::string head = std::string("dialog ") + (kind == DialogKind::Open ? "open" : "save") + " title=" + q(title) +
+                       " filter=" + q(filter) + " flags=" + hex + " initial=" + q(initial);
+    if (m_answers.empty() || m_answers.front().kind != Answer::Kind::File) {
+        line(head + " -> ?");
+        throw ScriptError("no file queued for the file dialog");
+    }
+    std::string answer = m_answers.front().value;
+    m_answers.pop_front();
+    line(head + " -> " + quote(answer));
+    return answer;
+}
+
+void ScriptPlatform::beep() { line("beep"); }
+
+std::optional<PictureSize> ScriptPlatform::pictureSize(const std::string& hostPath) { return jpegSize(hostPath); }
+
+void ScriptPlatform::copyPictureToClipboard(const std::string&, PictureSize size)
+{
+    line("clipboard " + std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+
+Printer& ScriptPlatform::printer() { return *m_printer; }
+
+void ScriptPlatform::startCommand(const std::string& commandLine) { line("start " + q(commandLine)); }
+
+void ScriptPlatform::openHelp(const std::string& hostPath) { line("help " + quote(hostPath)); }
+
+std::optional<std::string> ScriptPlatform::readRegistry(const std::string& key, const std::string& value)
+{
+    if (m_registryFile.empty())
+        return std::nullopt;
+    return readRegistryFile(m_registryFile, key, value);
+}
+
+long long ScriptPlatform::clockMs()
+{
+    if (!m_clockSet) {
+        m_clockMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+        m_clockSet = true;
+    }
+    return m_clockMs;
+}
+
+void ScriptPlatform::setClock(long long epochSeconds)
+{
+    long long shift = epochSeconds * 1000 - clockMs();
+    m_clockMs = epochSeconds * 1000;
+    for (auto& t : m_timers)
+        t.dueMs += shift;
+}
+
+void ScriptPlatform::wait(double seconds, Application& app)
+{
+    const long long target = clockMs() + static_cast<long long>(std::llround(seconds * 1000));
+    for (;;) {
+        auto next = std::min_element(m_timers.begin(), m_timers.end(),
+                                     [](const Scheduled& a, const Scheduled& b) { return a.dueMs < b.dueMs; });
+        if (next == m_timers.end() || next->dueMs > target || app.ended())
+            break;
+        m_clockMs = next->dueMs;
+        Form* form = next->form;
+        std::string name = next->timer;
+        next->dueMs += std::max(1, next->intervalMs);
+        form->timer(name);
+    }
+    m_clockMs = target;
+}
+
+DateTime ScriptPlatform::now()
+{
+    std::time_t t = static_cast<std::time_t>(clockMs() / 1000);
+    std::tm tm {};
+    gmtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+} // namespace melodrion

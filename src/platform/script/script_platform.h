@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <deque>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace melodrion {
+
+class Application;
+
+// The scenario could not go on (no fitting answer queued, unknown control, ...).
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A platform that answers modal boxes from a queue and writes everything the program does to
+// a transcript, one event a line, in UTF-8.
+class ScriptPlatform : public Platform {
+public:
+    explicit ScriptPlatform(std::ostream& transcript);
+    ~ScriptPlatform() override;
+
+    struct Answer {
+        enum class Kind { Text, Button, File } kind;
+        std::string value; // Text and File: UTF-8; Button: OK, Cancel, Yes, No
+    };
+    void queue(Answer a) { m_answers.push_back(std::move(a)); }
+
+    // The clock the program reads: the host's until set.
+    void setClock(long long epochSeconds);
+    // Advances the clock and fires the timers that fall due, in order.
+    void wait(double seconds, Application& app);
+
+    // Writes a transcript line as it stands.
+    void line(const std::string& text);
+
+    // --- Platform ---
+    void formLoaded(Form&) override;
+    void formShown(Form&) override;
+    void formUnloaded(Form&) override;
+    void captionChanged(Form&) override;
+    void sizeChanged(Form&) override {}
+    void controlChanged(Form&, const Control&) override {}
+    void menuChanged(Form&, const MenuItem&) override {}
+    void statusChanged(Form&, int panel) override;
+    void focusChanged(Form&, const Control&) override;
+    void timersChanged(Form&) override;
+    void programEnded() override;
+
+    MsgResult showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title,
+                          bool secondDefault) override;
+    std::string askText(const std::string& prompt, const std::string& title) override;
+    std::string fileDialog(DialogKind kind, const std::string& title, const std::string& filter, unsigned flags,
+                           const std::string& initial) override;
+    void beep() override;
+    std::optional<PictureSize> pictureSize(const std::string& hostPath) override;
+    void copyPictureToClipboard(const std::string& hostPath, PictureSize size) override;
+    Printer& printer() override;
+    void startCommand(const std::string& commandLine) override;
+    void openHelp(const std::string& hostPath) override;
+    std::optional<std::string> readRegistry(const std::string& key, const std::string& value) override;
+    DateTime now() override;
+
+    // The registry file our own registry layer reads (see docs/scripting.md).
+    void setRegistryFile(std::string path) { m_registryFile = std::move(path); }
+
+private:
+    struct Scheduled {
+        Form* form;
+        std::string timer;
+        long long dueMs;
+        int intervalMs;
+    };
+
+    std::ostream& m_out;
+    std::deque<Answer> m_answers;
+    bool m_clockSet = false;
+    long long m_clockMs = 0;
+    std::vector<Scheduled> m_timers;
+    std::unique_ptr<Printer> m_printer;
+    std::string m_registryFile;
+
+    long long clockMs();
+};
+
+// A text in double quotes with the transcript's escapes (\" \\ \r \n \t).
+std::string quote(const std::string& utf8);
+
+} // namespace melodrion

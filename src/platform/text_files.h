@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melodrion {
+
+// Splits a text file's bytes into items the way the lookup lists are read: items are separated
+// by commas and line ends; leading blanks are skipped; an item that begins with a double quote
+// runs to the next double quote, commas and line ends included, and the quotes are dropped;
+// a last line without CR LF still gives its item. Blank lines give no item; trailing blanks of
+// an unquoted item are dropped; a double quote inside an unquoted item is kept as it is.
+std::vector<std::string> splitItems(std::string_view bytes);
+
+// Reads a whole file's items. A missing file fails with FileNotFound; a file that yields no
+// item at all fails with InputPastEnd.
+std::vector<std::string> readItems(const std::filesystem::path& path);
+
+// Reads a whole file's bytes; a missing file fails with FileNotFound.
+std::string readFileBytes(const std::filesystem::path& path);
+
+// Appends one line (the text, then CR LF) to a file, creating it when missing. Fails with the
+// condition of the cause (DiskFull, PathNotFound, General), naming the file.
+void appendLine(const std::filesystem::path& path, std::string_view text);
+
+// Creates a directory when none of that name exists; fails with PathNotFound or General.
+void ensureDirectory(const std::filesystem::path& path);
+
+} // namespace melodrion

@@ -1,0 +1,7 @@
+#include "frm_istoriki.h"
+
+namespace melodrion {
+
+void installBrowsing(FrmIstoriki&) {}
+
+} // namespace melodrion

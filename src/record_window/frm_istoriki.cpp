@@ -1,0 +1,196 @@
+#include "frm_istoriki.h"
+
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "platform/number_text.h"
+#include "platform/text_files.h"
+
+namespace melodrion {
+
+namespace {
+constexpr const char* CaptionHead = "Melodrion 5.0x64 - My Music Collection - ";
+}
+
+const char* boxOf(Field f)
+{
+    static constexpr const char* boxes[] = {"txtEpo", "txtOno", "txtTitlos", "txtAlloi", "txtEkdot", "txtSp"};
+    return boxes[static_cast<int>(f)];
+}
+
+FrmIstoriki::FrmIstoriki(Application& app) : Form(app, "frmIstoriki")
+{
+    setBackColor({255, 255, 192});
+    setBorderStyle(true, false);
+    setSize(LoadWidth, ShrunkHeight);
+    buildControls();
+    buildMenus();
+
+    onClick("cmdExit", [this] { exitProgram(false); });
+    onClick("mnuEnd", [this] { exitProgram(true); });
+    auto toMulti = [this] {
+        unloadCoverWindows();
+        if (Form* multi = this->app().findForm("frmMulti"))
+            this->app().show(*multi);
+    };
+    onClick("cmdMulti", toMulti);
+    onClick("mnuMulti", toMulti);
+    for (const char* pic : {"Picture1", "Picture2", "Picture3"})
+        onClick(pic, [this] { this->app().show(this->app().form("frmSplash")); });
+
+    installBrowsing(*this);
+    installLookupLists(*this);
+    installCovers(*this);
+    installFinds(*this);
+    installPrinting(*this);
+    installMaintenance(*this);
+    installAuxiliary(*this);
+}
+
+FrmIstoriki::~FrmIstoriki() = default;
+
+RecordFile& FrmIstoriki::recordFile()
+{
+    if (!m_file)
+        throw Failure(Condition::General, "the record file is not open");
+    return *m_file;
+}
+
+void FrmIstoriki::closeRecordFile()
+{
+    if (m_file) {
+        app().removeOpenFileCloser(this);
+        m_file.reset();
+    }
+}
+
+std::string FrmIstoriki::plainCaption() const
+{
+    return CaptionHead + std::string("Opus No: ") + numberText(CurrentNo) + "  of " + numberText(RecordCount);
+}
+
+void FrmIstoriki::storeBoxes(CatalogRecord& record) const
+{
+    for (size_t f = 0; f < FieldCount; ++f)
+        record.store(static_cast<Field>(f), text(boxOf(static_cast<Field>(f))));
+}
+
+void FrmIstoriki::showInBoxes(const CatalogRecord& record)
+{
+    for (size_t f = 0; f < FieldCount; ++f)
+        setText(boxOf(static_cast<Field>(f)), record.shown(static_cast<Field>(f)));
+}
+
+void FrmIstoriki::ShowCR()
+{
+    recordFile().read(CurrentNo, RecordBuffer);
+    showInBoxes(RecordBuffer);
+    // From here on a failure ends quietly: the boxes already show the entry.
+    try {
+        setCaption(plainCaption());
+        showMediaIcon(*this);
+    } catch (const Failure&) {
+    }
+}
+
+void FrmIstoriki::SaveCR()
+{
+    storeBoxes(RecordBuffer);
+    recordFile().write(CurrentNo, RecordBuffer);
+}
+
+void FrmIstoriki::ShowSRN()
+{
+    setCaption(CaptionHead + std::string("Searching Opus No: ") + numberText(SearchCounter) + "  of " +
+               numberText(RecordCount));
+}
+
+void FrmIstoriki::onLoad()
+{
+    try {
+        loadSteps();
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (const Failure& f) {
+        if (f.condition() == Condition::FileNotFound) {
+            message(app(), "One or More Files are Missing. Melodrion Will End", MsgIcon::Error);
+            closeRecordFile();
+        } else {
+            message(app(), "Internal Error. Replace Files with your Back Up or Re-Install.", MsgIcon::Error);
+        }
+        app().end();
+    } catch (const std::exception&) {
+        message(app(), "Internal Error. Replace Files with your Back Up or Re-Install.", MsgIcon::Error);
+        app().end();
+    }
+}
+
+void FrmIstoriki::loadSteps()
+{
+    const PathMap& paths = app().paths();
+    for (const char* dir : {"C:\\Program Files", InstallDir, CoversDir})
+        ensureDirectory(paths.host(dir));
+    setVisible("Picture1", false);
+    setVisible("Picture2", false);
+    setSize(LoadWidth, ShrunkHeight);
+    setMenuEnabled("mnuCoverImage", false);
+
+    closeRecordFile();
+    m_file = std::make_unique<RecordFile>(paths.host(RecordFileName));
+    app().addOpenFileCloser(this, [this] { m_file.reset(); });
+    CurrentNo = 1;
+    RecordCount = m_file->count();
+
+    loadLookupLists(*this);
+    ShowCR();
+
+    if (SortState == 1)
+        setControlCaption("Label18", "In this Session your Collection was last Re-Sorted by Identity");
+    else if (SortState == 2)
+        setControlCaption("Label18", "In this Session your Collection was last Re-Sorted by Composer");
+}
+
+void FrmIstoriki::unloadCoverWindows()
+{
+    for (const char* name : {"frmCoverImage", "frmBackImage"})
+        if (Form* f = app().findForm(name))
+            app().unload(*f);
+}
+
+void FrmIstoriki::exitProgram(bool fromMenu)
+{
+    // A failed save reaches the user as a message and the program stays, so nothing typed is lost.
+    SaveCR();
+    closeRecordFile();
+    if (fromMenu)
+        unloadCoverWindows();
+    app().end();
+}
+
+void FrmIstoriki::onUnload()
+{
+    // The close box: nothing is saved.
+    unloadCoverWindows();
+    closeRecordFile();
+}
+
+bool FrmIstoriki::keyDown(const KeyChord& chord)
+{
+    if (!chord.alt || chord.ctrl || chord.shift)
+        return false;
+    if (chord.key == "Right" || chord.key == "PageDown") {
+        click("cmdNext");
+        return true;
+    }
+    if (chord.key == "Left" || chord.key == "PageUp") {
+        click("cmdPrevious");
+        return true;
+    }
+    if (chord.key == "X") {
+        exitProgram(false);
+        return true;
+    }
+    return false;
+}
+
+} // namespace melodrion

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/form.h"
+#include "storage/catalog_record.h"
+#include "storage/record_file.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace melodrion {
+
+constexpr const char* InstallDir = "C:\\Program Files\\Melodrion400";
+constexpr const char* CoversDir = "C:\\Program Files\\Melodrion400\\Covers";
+
+// Twips of the record window's views.
+constexpr int ShrunkHeight = 5500;
+constexpr int ExpandedHeight = 9200;
+constexpr int LoadWidth = 11250;
+constexpr int NarrowWidth = 11200;
+constexpr int WideWidth = 15000;
+
+// The record window: one entry on screen in six text boxes, the lookup lists below them and the
+// cover panel to the right. Its variables live as long as the object; unloading the window does
+// not reset them.
+class FrmIstoriki : public Form {
+public:
+    explicit FrmIstoriki(Application& app);
+    ~FrmIstoriki() override;
+
+    // Reads entry CurrentNo into the record buffer and shows it, with the caption and media icon.
+    void ShowCR();
+    // Stores the six boxes into the record buffer and writes it as entry CurrentNo.
+    // A failed write reaches the caller; the boxes keep what was typed.
+    void SaveCR();
+    // The searching caption from SearchCounter and RecordCount.
+    void ShowSRN();
+
+    // The plain caption for an entry.
+    std::string plainCaption() const;
+
+    RecordFile& recordFile();
+    bool recordFileOpen() const { return m_file != nullptr; }
+    void closeRecordFile();
+
+    // Stores the six text boxes into a record (left-justified, cut to the field widths).
+    void storeBoxes(CatalogRecord& record) const;
+    // Puts a record's six fields, trimmed, into the six boxes.
+    void showInBoxes(const CatalogRecord& record);
+
+    // The window's state, shared with the commands of the other subsystems.
+    std::int32_t CurrentNo = 1;
+    std::int32_t RecordCount = 1;
+    std::int32_t SearchCounter = 0;
+    CatalogRecord RecordBuffer;
+    int ViewExpanded = 0;
+    int CoverShown = 0;
+    int SortState = 0;
+    int SelectedOnPage = 0;
+
+    void onLoad() override;
+    void onUnload() override;
+
+protected:
+    bool keyDown(const KeyChord& chord) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void loadSteps();
+    void exitProgram(bool fromMenu);
+    void unloadCoverWindows();
+
+    std::unique_ptr<RecordFile> m_file;
+};
+
+// The text box of each field, in field order.
+const char* boxOf(Field f);
+
+// The subsystems that add their commands to the record window. Each binds its handlers to the
+// window's controls and menu items by name.
+void installBrowsing(FrmIstoriki& w);    // moves, go-to, save, new, paste, delete, expand
+void installLookupLists(FrmIstoriki& w); // picks and Add buttons
+void installCovers(FrmIstoriki& w);      // cover panel, enlarged covers, clipboard
+void installFinds(FrmIstoriki& w);       // finds and seeks
+void installPrinting(FrmIstoriki& w);    // TO PRINT, PRINT, Print Collection, Print for Filing
+void installMaintenance(FrmIstoriki& w); // back-up, re-sort, media counting
+void installAuxiliary(FrmIstoriki& w);   // help, about, shortcut keys, dedication
+
+// Fills the eight lookup lists from their files (load step 7). Fails with FileNotFound for a
+// missing file and InputPastEnd for an empty one.
+void loadLookupLists(FrmIstoriki& w);
+// The media icon for the stored identity (last step of ShowCR).
+void showMediaIcon(FrmIstoriki& w);
+
+} // namespace melodrion

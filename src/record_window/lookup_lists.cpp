@@ -1,0 +1,90 @@
+#include "frm_istoriki.h"
+
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/text_files.h"
+
+namespace melodrion {
+namespace {
+
+enum class PickRule { FillOnly, FillOrAppend, AlwaysAppend };
+
+struct LookupList {
+    const char* combo;
+    const char* file;
+    const char* addButton;
+    const char* addMessage;
+    Field field;
+    PickRule rule;
+    const char* separator;
+};
+
+// In the order the lists load.
+constexpr LookupList kLists[] = {
+    {"Combo1", "Composers.txt", "Command1", "Composer <", Field::Composer, PickRule::FillOnly, ""},
+    {"Combo2", "Conductors.txt", "Command2", "Conductor <", Field::Orchestra, PickRule::FillOrAppend, "  "},
+    {"Combo3", "Title.txt", "Command3", "Title text <", Field::Title, PickRule::FillOrAppend, " "},
+    {"Combo4", "Orchestras.txt", "Command4", "Orchestra <", Field::Orchestra, PickRule::FillOrAppend, "  "},
+    {"Combo6", "AKSoloists.txt", "Command6", "Soloist <", Field::Soloists, PickRule::AlwaysAppend, "  "},
+    {"Combo7", "LZSoloists.txt", "Command7", "Soloist <", Field::Soloists, PickRule::AlwaysAppend, "  "},
+    {"Combo8", "Vocal.txt", "Command8", "Vocal/Choir <", Field::Soloists, PickRule::AlwaysAppend, "  "},
+    {"Combo9", "Labels.txt", "Command9", "Label <", Field::Cover, PickRule::FillOrAppend, "  "},
+};
+
+void pick(FrmIstoriki& w, const LookupList& l)
+{
+    const std::string p = w.text(l.combo);
+    const std::string box = w.text(boxOf(l.field));
+    if (l.rule == PickRule::FillOnly && !box.empty()) {
+        w.clearSelection(l.combo);
+        return;
+    }
+    w.SaveCR();
+    std::string value;
+    bool fill = l.rule == PickRule::FillOnly || (l.rule == PickRule::FillOrAppend && box.empty());
+    if (fill)
+        value = p;
+    else
+        value = trimBlanks(w.RecordBuffer.field(l.field)) + l.separator + p;
+    w.storeBoxes(w.RecordBuffer);
+    w.RecordBuffer.store(l.field, value);
+    w.recordFile().write(w.CurrentNo, w.RecordBuffer);
+    w.ShowCR();
+    w.clearSelection(l.combo);
+}
+
+void add(FrmIstoriki& w, const LookupList& l)
+{
+    const std::string s = w.text(l.combo);
+    try {
+        appendLine(w.app().paths().host(l.file), s);
+    } catch (const Failure& f) {
+        message(w.app(), std::string("The list file ") + l.file + " could not be written:\r\n" + f.what() +
+                             "\r\nThe list is unchanged.",
+                MsgIcon::Error);
+        return;
+    }
+    w.addItem(l.combo, s);
+    message(w.app(), l.addMessage + s + "> has been added to the list", MsgIcon::Information);
+}
+
+} // namespace
+
+void loadLookupLists(FrmIstoriki& w)
+{
+    for (const auto& l : kLists) {
+        auto items = readItems(w.app().paths().host(l.file));
+        sortItems(items);
+        w.setItems(l.combo, std::move(items));
+    }
+}
+
+void installLookupLists(FrmIstoriki& w)
+{
+    for (const auto& l : kLists) {
+        w.onSelect(l.combo, [&w, &l] { pick(w, l); });
+        w.onClick(l.addButton, [&w, &l] { add(w, l); });
+    }
+}
+
+} // namespace melodrion

@@ -1,0 +1,54 @@
+#include "frm_splash.h"
+
+#include "platform/application.h"
+
+namespace melodrion {
+
+FrmSplash::FrmSplash(Application& app) : Form(app, "frmSplash")
+{
+    setBackColor({255, 255, 128});
+    setBorderStyle(true, false, false, false);
+    setSize(5685, 2730);
+    setBackgroundPicture("splash.jpg");
+
+    Control title;
+    title.name = "Label1";
+    title.kind = ControlKind::Label;
+    title.caption = "MELODRION";
+    title.rect = {600, 360, 4485, 615};
+    title.font = {"Times New Roman", 24, true, true};
+    title.transparent = true;
+    addControl(std::move(title));
+    Control subtitle;
+    subtitle.name = "Label2";
+    subtitle.kind = ControlKind::Label;
+    subtitle.caption = "My Music Collection";
+    subtitle.rect = {600, 1140, 4485, 375};
+    subtitle.font = {"Arial", 13.5, true, false};
+    subtitle.transparent = true;
+    addControl(std::move(subtitle));
+    Control version = subtitle;
+    version.name = "Label3";
+    version.caption = "v. 5.0 x64";
+    version.rect = {600, 1620, 4485, 375};
+    addControl(std::move(version));
+
+    addTimer({"tmrSplash", 1000, false});
+    onTimer("tmrSplash", [this] { tick(); });
+}
+
+void FrmSplash::onLoad()
+{
+    setTimerEnabled("tmrSplash", true);
+    app().show(*this);
+}
+
+void FrmSplash::tick()
+{
+    Form& record = app().form("frmIstoriki");
+    app().load(record);
+    app().show(record);
+    app().unload(*this);
+}
+
+} // namespace melodrion

@@ -1,0 +1,88 @@
+#include "record_file.h"
+
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace melodrion {
+
+RecordFile::RecordFile(const std::filesystem::path& path)
+{
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        throwErrno("cannot open " + path.string(), errno);
+}
+
+RecordFile::~RecordFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::int32_t RecordFile::countFor(std::uint64_t bytes, bool raiseZero)
+{
+    std::uint64_t n = (bytes + RecordLength / 2) / RecordLength;
+    if (n == 0 && raiseZero)
+        n = 1;
+    return n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
+}
+
+std::uint64_t RecordFile::length() const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        throwErrno("cannot read the length of the record file", errno);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void RecordFile::read(std::int32_t n, CatalogRecord& record) const
+{
+    if (n < 1)
+        throw Failure(Condition::BadRecordNumber, "Bad record number");
+    char* dst = record.bytes();
+    std::memset(dst, 0, RecordLength);
+    off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(RecordLength);
+    std::size_t done = 0;
+    while (done < RecordLength) {
+        ssize_t got = ::pread(m_fd, dst + done, RecordLength - done, pos + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno("cannot read the record file", errno);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+void RecordFile::write(std::int32_t n, const CatalogRecord& record)
+{
+    if (n < 1)
+        throw Failure(Condition::BadRecordNumber, "Bad record number");
+    // Writing through a handle whose file was removed would lose the entry when the handle closes.
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0)
+        throw Failure(Condition::FileNotFound,
+                      "Opus Number " + std::to_string(n) + " could not be saved: the record file Melodrion.dat was removed");
+    const char* src = record.bytes();
+    off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(RecordLength);
+    std::size_t done = 0;
+    while (done < RecordLength) {
+        ssize_t put = ::pwrite(m_fd, src + done, RecordLength - done, pos + static_cast<off_t>(done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno("Opus Number " + std::to_string(n) + " could not be saved", errno);
+        }
+        if (put == 0)
+            throw Failure(Condition::DiskFull, "Opus Number " + std::to_string(n) + " could not be saved: disk full");
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+} // namespace melodrion

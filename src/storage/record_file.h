@@ -1,0 +1,42 @@
+#pragma once
+
+#include "catalog_record.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace melodrion {
+
+constexpr const char* RecordFileName = "Melodrion.dat";
+
+// The record file: entry n is the n-th block of 455 bytes. Opened for reading and writing and
+// kept open while its window is loaded; every write goes straight to the file.
+class RecordFile {
+public:
+    // Opens (creating when missing) the file for reading and writing.
+    // Fails with FileNotFound / PathNotFound / General when it cannot be opened for writing.
+    explicit RecordFile(const std::filesystem::path& path);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // The entry count of a file of `bytes` bytes: bytes / 455 rounded to the nearest whole
+    // number, at least 1 unless `raiseZero` is false.
+    static std::int32_t countFor(std::uint64_t bytes, bool raiseZero = true);
+
+    std::uint64_t length() const;
+    std::int32_t count() const { return countFor(length()); }
+
+    // Reads entry n (n >= 1, else BadRecordNumber). What lies past the end reads as zero bytes.
+    void read(std::int32_t n, CatalogRecord& record) const;
+    // Writes entry n (n >= 1, else BadRecordNumber); past the end the file grows.
+    // A short or failed write fails with DiskFull or General and names the cause.
+    void write(std::int32_t n, const CatalogRecord& record);
+
+    int descriptor() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace melodrion

@@ -1,0 +1,35 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace melodrion;
+
+namespace {
+
+class Lines : public TextSurface {
+public:
+    std::vector<std::string> lines;
+    void setFont(const std::string&, double) override {}
+    void setForeColor(Rgb) override {}
+    void setCurrentY(int) override {}
+    int currentY() const override { return 0; }
+
+protected:
+    void emitLine(const std::string& l) override { lines.push_back(l); }
+};
+
+} // namespace
+
+TEST(TextSurface, NumbersTabsAndOpenLines)
+{
+    Lines s;
+    s.printItems({PrintItem::Text("CD 1"), PrintItem::TabTo(10), PrintItem::Text("Opus # = "), PrintItem::Number(27)});
+    s.printItems({PrintItem::Text("abc")}, true);
+    s.printItems({PrintItem::Text("def"), PrintItem::TabTo(2), PrintItem::Text("x")});
+    s.printItems({PrintItem::Number(-4)});
+    ASSERT_EQ(s.lines.size(), 4u);
+    EXPECT_EQ(s.lines[0], "CD 1     Opus # =  27 ");
+    EXPECT_EQ(s.lines[1], "abcdef");  // already past column 2: the tab goes to the next line
+    EXPECT_EQ(s.lines[2], " x");
+    EXPECT_EQ(s.lines[3], "-4 ");
+}

@@ -1,0 +1,148 @@
+#include "platform/errors.h"
+#include "storage/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace melodrion;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("melodrion-rf-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_path = m_dir / "Melodrion.dat";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    void makeFileOf(size_t bytes, char fill = 'x')
+    {
+        std::ofstream(m_path, std::ios::binary) << std::string(bytes, fill);
+    }
+    fs::path m_dir, m_path;
+};
+
+} // namespace
+
+TEST(RecordCount, RoundsToTheNearestEntryAndIsAtLeastOne)
+{
+    const std::pair<std::uint64_t, std::int32_t> cases[] = {
+        {0, 1}, {227, 1}, {228, 1}, {455, 1}, {682, 1}, {683, 2}, {1365, 3}, {1592, 3}, {1593, 4},
+    };
+    for (auto [bytes, count] : cases)
+        EXPECT_EQ(RecordFile::countFor(bytes), count) << bytes << " bytes";
+    EXPECT_EQ(RecordFile::countFor(227, false), 0);
+}
+
+TEST(CatalogRecord, LeftJustifiedStoreAndTrimmedShow)
+{
+    CatalogRecord r;
+    r.store(Field::Composer, std::string(50, 'a'));
+    EXPECT_EQ(r.field(Field::Composer), std::string(45, 'a'));
+    r.store(Field::Composer, "  Bach");
+    EXPECT_EQ(r.field(Field::Composer), "  Bach" + std::string(39, ' '));
+    EXPECT_EQ(r.shown(Field::Composer), "Bach");
+    r.store(Field::Soloists, "A\r\nB ");
+    EXPECT_EQ(r.shown(Field::Soloists), "A\r\nB");
+    r.makeDeleted();
+    EXPECT_EQ(r.shown(Field::Identity), "~~~");
+    EXPECT_EQ(r.field(Field::Cover), std::string(115, ' '));
+}
+
+TEST_F(RecordFileTest, MissingFileIsCreatedEmptyAndGrowsOnFirstWrite)
+{
+    RecordFile f(m_path);
+    EXPECT_TRUE(fs::exists(m_path));
+    EXPECT_EQ(f.length(), 0u);
+    EXPECT_EQ(f.count(), 1);
+    CatalogRecord r;
+    f.read(1, r);
+    for (size_t i = 0; i < FieldCount; ++i)
+        EXPECT_EQ(r.shown(static_cast<Field>(i)), "");
+    r.store(Field::Identity, "CD 1");
+    f.write(1, r);
+    EXPECT_EQ(fs::file_size(m_path), 455u);
+}
+
+TEST_F(RecordFileTest, FieldsLieAtTheirOffsets)
+{
+    RecordFile f(m_path);
+    CatalogRecord r;
+    const char* texts[] = {"ID", "COMP", "TITLE", "ORCH", "SOLO", "COVER"};
+    for (size_t i = 0; i < FieldCount; ++i)
+        r.store(static_cast<Field>(i), texts[i]);
+    f.write(2, r);
+    std::ifstream in(m_path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 910u);
+    EXPECT_EQ(bytes.substr(0, 455), std::string(455, '\0')); // the gap before entry 2
+    const size_t offsets[] = {0, 45, 90, 150, 225, 340};
+    for (size_t i = 0; i < FieldCount; ++i)
+        EXPECT_EQ(bytes.substr(455 + offsets[i], std::strlen(texts[i])), texts[i]);
+    EXPECT_EQ(bytes[455 + 339], ' ');
+}
+
+TEST_F(RecordFileTest, ReadingPastTheEndGivesEmptyFieldsAndAPartialEntryReadsZeros)
+{
+    makeFileOf(455 + 228, 'q');
+    RecordFile f(m_path);
+    EXPECT_EQ(f.count(), 2);
+    CatalogRecord r;
+    f.read(2, r);
+    EXPECT_EQ(r.shown(Field::Composer), std::string(45, 'q'));
+    EXPECT_EQ(r.shown(Field::Soloists), std::string(3, 'q')); // 225..227 present, the rest zero bytes
+    EXPECT_EQ(r.shown(Field::Cover), "");
+    f.read(f.count() + 5, r);
+    EXPECT_EQ(r.shown(Field::Identity), "");
+    f.write(2, CatalogRecord());
+    EXPECT_EQ(f.length(), 910u);
+}
+
+TEST_F(RecordFileTest, EntryNumbersBelowOneFailWithCondition63)
+{
+    RecordFile f(m_path);
+    CatalogRecord r;
+    for (int n : {0, -3}) {
+        try {
+            f.read(n, r);
+            FAIL() << "read " << n;
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.number(), 63);
+        }
+        try {
+            f.write(n, r);
+            FAIL() << "write " << n;
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.number(), 63);
+        }
+    }
+}
+
+TEST_F(RecordFileTest, WritingAfterTheFileWasRemovedFails)
+{
+    RecordFile f(m_path);
+    fs::remove(m_path);
+    try {
+        f.write(1, CatalogRecord());
+        FAIL() << "write succeeded on a removed file";
+    } catch (const Failure& e) {
+        EXPECT_NE(std::string(e.what()).find("removed"), std::string::npos);
+    }
+}
+
+TEST_F(RecordFileTest, AReadOnlyFileCannotBeOpened)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens read-only files for writing";
+    makeFileOf(455);
+    fs::permissions(m_path, fs::perms::owner_read);
+    EXPECT_THROW(RecordFile{m_path}, Failure);
+}
