@@ -275,6 +275,7 @@ long long ScriptPlatform::clockMs()
 void ScriptPlatform::setClock(long long epochSeconds)
 {
     long long shift = epochSeconds * 1000 - clockMs();
+    m_clockFromScenario = true;
     m_clockMs = epochSeconds * 1000;
     for (auto& t : m_timers)
         t.dueMs += shift;
@@ -301,7 +302,11 @@ DateTime ScriptPlatform::now()
 {
     std::time_t t = static_cast<std::time_t>(clockMs() / 1000);
     std::tm tm {};
-    gmtime_r(&t, &tm);
+    // A clock set by the scenario is read as written; the host's clock in the host's time zone.
+    if (m_clockFromScenario)
+        gmtime_r(&t, &tm);
+    else
+        localtime_r(&t, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 

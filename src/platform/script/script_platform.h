@@ -81,6 +81,7 @@ private:
     std::ostream& m_out;
     std::deque<Answer> m_answers;
     bool m_clockSet = false;
+    bool m_clockFromScenario = false;
     long long m_clockMs = 0;
     std::vector<Scheduled> m_timers;
     std::unique_ptr<Printer> m_printer;
