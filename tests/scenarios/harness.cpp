@@ -93,10 +93,11 @@ CatalogRecord ScenarioTest::entry(int n) const
     return r;
 }
 
-ScriptRun ScenarioTest::run(const std::string& scenario)
+ScriptRun ScenarioTest::run(const std::string& scenario, const std::string& shellPrefix)
 {
     std::ofstream(m_dir / "scenario.txt", std::ios::trunc) << scenario;
-    std::string cmd = "cd '" + m_dir.string() + "' && '" MELODRION_SCRIPT_EXE "' --drive-c drive_c scenario.txt";
+    std::string cmd = "cd '" + m_dir.string() + "' && " + shellPrefix + " '" MELODRION_SCRIPT_EXE
+                      "' --drive-c drive_c scenario.txt";
     ScriptRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p)

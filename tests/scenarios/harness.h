@@ -42,8 +42,9 @@ protected:
     std::filesystem::path drive() const { return m_dir / "drive_c"; }
     std::filesystem::path coversDir() const { return drive() / "Program Files" / "Melodrion400" / "Covers"; }
 
-    // Plays the scenario (UTF-8 text) and returns the exit status and transcript.
-    ScriptRun run(const std::string& scenario);
+    // Plays the scenario (UTF-8 text) and returns the exit status and transcript. A shell prefix
+    // such as "ulimit -f 0 &&" sets limits for the run.
+    ScriptRun run(const std::string& scenario, const std::string& shellPrefix = "");
 
     std::filesystem::path m_dir;
 };

@@ -133,18 +133,8 @@ TEST_F(Exit, AFailedSaveIsReportedAndTheProgramStaysWithTheTextTyped)
 {
     writeCatalog({{"CD 1", "Bach", "", "", "", ""}});
     // A file-size limit below the record file's end stands for a full disk.
-    std::string scenario = "set txtOno \"Telemann\"\nkey Alt+X\nstate\n";
-    std::ofstream(m_dir / "scenario.txt") << scenario;
-    std::string cmd = "cd '" + m_dir.string() + "' && ulimit -f 0 && '" MELODRION_SCRIPT_EXE
-                      "' --drive-c drive_c scenario.txt";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::string out;
-    char buf[4096];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, got);
-    ::pclose(p);
+    auto r = run("set txtOno \"Telemann\"\nkey Alt+X\nstate\n", "ulimit -f 0 &&");
+    const std::string& out = r.transcript;
     EXPECT_NE(out.find("icon=error buttons=OK default=1 text=\"Opus Number 1 could not be saved: "), std::string::npos)
         << out;
     EXPECT_EQ(out.find("\nend\n"), std::string::npos) << out;
