@@ -144,6 +144,16 @@ void FrmIstoriki::loadSteps()
     loadLookupLists(*this);
     ShowCR();
 
+    // The three decorative pictures are ours to choose; a missing one leaves its box empty.
+    const std::pair<const char*, const char*> pictures[] = {
+        {"Picture1", "picture1.jpg"}, {"Picture2", "picture2.jpg"}, {"Picture3", "picture3.jpg"}};
+    for (auto [box, file] : pictures) {
+        try {
+            loadPicture(box, paths.host(file).string());
+        } catch (const Failure&) {
+        }
+    }
+
     if (SortState == 1)
         setControlCaption("Label18", "In this Session your Collection was last Re-Sorted by Identity");
     else if (SortState == 2)
