@@ -1,17 +1,197 @@
+// The media icon beside the Identity field, the cover panel and the enlarged covers.
+#include "covers.h"
+
+#include "cover_key.h"
+#include "cover_windows/frm_cover_picture.h"
 #include "frm_istoriki.h"
-
 #include "platform/application.h"
+#include "platform/errors.h"
+
+#include <memory>
 
 namespace melodrion {
 
-void installCovers(FrmIstoriki&) {}
+namespace {
 
-void showMediaIcon(FrmIstoriki&) {}
+constexpr int PanelPictureWidth = 241 * 15;
+constexpr int PanelPictureHeight = 361 * 15;
+constexpr int PanelWidePictureHeight = 210 * 15;
 
-} // namespace melodrion
+struct MediaIcon {
+    const char* texts[2];
+    const char* file;
+};
 
-namespace melodrion {
+// First match wins: "SACD" holds "CD" and "DVD-A" holds "DVD".
+constexpr MediaIcon MediaIconTable[] = {
+    {{"-45", "r45"}, "45.jpg"}, {{"-78", "r78"}, "78.jpg"}, {{"SACD", nullptr}, "Sa.jpg"},
+    {{"CD", nullptr}, "Cd.jpg"}, {{"DVD-A", nullptr}, "Da.jpg"}, {{"DVD", nullptr}, "Dv.jpg"},
+    {{"LP", nullptr}, "Lp.jpg"}, {{"DAT", nullptr}, "Dt.jpg"}, {{"REEL", nullptr}, "Rl.jpg"},
+    {{"DCC", nullptr}, "Dc.jpg"}, {{"MC", nullptr}, "Mc.jpg"}, {{"VC", nullptr}, "Vc.jpg"},
+    {{"MD", nullptr}, "Md.jpg"}, {{"MP3", nullptr}, "MP3.jpg"},
+};
 
-void addCoverWindows(Application&) {}
+std::string_view identity(const FrmIstoriki& w) { return w.RecordBuffer.field(Field::Identity); }
+
+std::string coverLine(const FrmIstoriki& w) { return "Cover of " + coverCaptionKey(identity(w)); }
+
+// The host path of a cover file; a key that would leave the Covers folder has none.
+std::string coverHostPath(const FrmIstoriki& w, const std::string& programPath, const std::string& key)
+{
+    if (!coverKeyInsideFolder(key))
+        throw Failure(Condition::FileNotFound, "File not found: " + programPath);
+    return w.app().paths().host(programPath).string();
+}
+
+bool missingFile(const Failure& f)
+{
+    return f.condition() == Condition::FileNotFound || f.condition() == Condition::PathNotFound;
+}
+
+void closePanel(FrmIstoriki& w)
+{
+    w.setControlCaption("Label19", coverLine(w));
+    w.setWidth(NarrowWidth);
+    w.app().show(w);
+    w.setControlCaption("Command10", "IMAGE");
+    w.setMenuEnabled("mnuCoverImage", false);
+    w.CoverShown = 0;
+}
+
+// Loads the current entry's front cover into the panel. A missing file warns and closes the
+// panel; a damaged picture leaves the panel open with no picture. The box never keeps the
+// previous entry's picture.
+// Returns whether the panel is still open.
+bool loadPanelPicture(FrmIstoriki& w)
+{
+    const std::string key = coverKey(identity(w));
+    const std::string path = frontCoverPath(key);
+    try {
+        w.loadPicture("Image2", coverHostPath(w, path, key));
+    } catch (const Failure& f) {
+        w.clearPicture("Image2");
+        if (!missingFile(f))
+            return true;
+        message(w.app(), "CD,DVD,LP or Tape Cover Image:\r\n" + path + "\r\nwas not found.", MsgIcon::Warning);
+        closePanel(w);
+        return false;
+    }
+    const Control& box = w.control("Image2");
+    if (box.pictureHeight < box.pictureWidth)
+        w.setControlSize("Image2", PanelPictureWidth, PanelWidePictureHeight);
+    return true;
+}
+
+void imageOrText(FrmIstoriki& w)
+{
+    w.setControlCaption("Label19", "");
+    w.setControlSize("Image2", PanelPictureWidth, PanelPictureHeight);
+    if (w.CoverShown != 0) {
+        closePanel(w);
+        return;
+    }
+    w.setMenuEnabled("mnuCoverImage", true);
+    w.setWidth(WideWidth);
+    w.app().show(w);
+    w.setControlCaption("Command10", "TEXT");
+    if (!loadPanelPicture(w))
+        return;
+    w.CoverShown = 1;
+    w.setControlCaption("Label19", coverLine(w));
+}
+
+FrmCoverPicture& coverWindow(FrmIstoriki& w, const char* name) { return w.app().get<FrmCoverPicture>(name); }
+
+// Shows a cover file in an enlarged window; any failure gives the window's own warning and
+// unloads it.
+void enlarge(FrmIstoriki& w, FrmCoverPicture& win, const std::string& programPath, const std::string& key,
+             const char* failureMessage)
+{
+    try {
+        win.place(coverHostPath(w, programPath, key));
+    } catch (const Failure&) {
+        win.hideCopyButtons();
+        message(w.app(), failureMessage, MsgIcon::Warning);
+        w.app().unload(win);
+    }
+}
+
+void enlargeFront(FrmIstoriki& w)
+{
+    FrmCoverPicture& win = coverWindow(w, "frmCoverImage");
+    w.app().show(win);
+    w.setControlCaption("Label19", "");
+    win.clearPictures();
+    w.setControlCaption("Label19", coverLine(w));
+    win.setCaption(std::string(CoverWindowCaption) + " - " + w.control("Label19").caption);
+    const std::string key = coverKey(identity(w));
+    enlarge(w, win, frontCoverPath(key), key, "Image Loading Error");
+}
+
+// The caption follows the panel's line as it stands; the file follows the current entry.
+void showBack(FrmIstoriki& w)
+{
+    FrmCoverPicture& win = coverWindow(w, "frmBackImage");
+    w.app().show(win);
+    win.clearPictures();
+    win.setCaption(std::string(CoverWindowCaption) + " - " + w.control("Label19").caption + " Back");
+    const std::string key = coverKey(identity(w));
+    enlarge(w, win, backCoverPath(key), key, "Back Cover image does not exist");
+}
+
+} // namespace
+
+void ShowCoverImage(FrmIstoriki& w)
+{
+    w.setControlCaption("Label19", "");
+    w.clearPicture("Image2");
+    w.setControlSize("Image2", PanelPictureWidth, PanelPictureHeight);
+    w.setMenuEnabled("mnuCoverImage", true);
+    w.setWidth(WideWidth);
+    w.app().show(w);
+    w.setControlCaption("Command10", "TEXT");
+    if (!loadPanelPicture(w))
+        return;
+    w.setControlCaption("Label19", coverLine(w));
+}
+
+void installCovers(FrmIstoriki& w)
+{
+    FrmIstoriki* p = &w;
+    w.onClick("Command10", [p] { imageOrText(*p); });
+    w.onClick("mnuCoverImage", [p] {
+        if (p->CoverShown == 1) {
+            p->setMenuEnabled("mnuCoverImage", true);
+            ShowCoverImage(*p);
+        }
+    });
+    w.onClick("Image2", [p] { enlargeFront(*p); });
+    w.onClick("Label20", [p] { showBack(*p); });
+    w.onClick("Label19", [p] { copyCoverPicture(*p, "Image2"); });
+}
+
+// A failure here ends ShowCR's last step quietly: a missing or unreadable icon file leaves the
+// previous picture (with the border already given).
+void showMediaIcon(FrmIstoriki& w)
+{
+    const std::string_view id = identity(w);
+    for (const auto& row : MediaIconTable) {
+        for (const char* t : row.texts) {
+            if (t && id.find(t) != std::string_view::npos) {
+                w.setBorder("Image1", true);
+                w.loadPicture("Image1", w.app().paths().host(row.file).string());
+                return;
+            }
+        }
+    }
+    w.setBorder("Image1", false);
+    w.clearPicture("Image1");
+}
+
+void addCoverWindows(Application& app)
+{
+    app.add(std::make_unique<FrmCoverPicture>(app, "frmCoverImage"));
+    app.add(std::make_unique<FrmCoverPicture>(app, "frmBackImage"));
+}
 
 } // namespace melodrion

@@ -74,6 +74,8 @@ void writeState(Form& f, ScriptPlatform& out)
                 l += " picture=" + quote(std::filesystem::path(c->picture).filename().string()) + " size=" +
                      std::to_string(c->pictureWidth) + "x" + std::to_string(c->pictureHeight);
             l += std::string(" border=") + (c->border ? "1" : "0");
+            if (c->kind == ControlKind::Image)
+                l += " box=" + std::to_string(c->rect.width) + "x" + std::to_string(c->rect.height);
         }
         if (c->kind == ControlKind::ComboBox)
             l += " items=" + std::to_string(c->items.size());
