@@ -1,7 +1,179 @@
+// The moves through the catalogue and the edit commands of the record window.
 #include "frm_istoriki.h"
+
+#include "covers.h"
+#include "number_input.h"
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/number_text.h"
 
 namespace melodrion {
 
-void installBrowsing(FrmIstoriki&) {}
+namespace {
+
+std::string rangeMessage(const FrmIstoriki& w)
+{
+    return "Please type a number between 1 and " + numberText(w.RecordCount);
+}
+
+void moveTo(FrmIstoriki& w, std::int32_t n)
+{
+    w.SaveCR();
+    w.CurrentNo = n;
+    w.ShowCR();
+}
+
+// Next and Previous: a refusal at the end leaves the boxes as typed, unsaved.
+void step(FrmIstoriki& w, int delta)
+{
+    const std::int32_t end = delta > 0 ? w.RecordCount : 1;
+    if (w.CurrentNo == end) {
+        w.app().platform().beep();
+        message(w.app(), delta > 0 ? "Last Opus Number Reached" : "First Opus Number Reached", MsgIcon::Warning);
+    } else {
+        moveTo(w, w.CurrentNo + delta);
+    }
+    if (w.CoverShown == 1)
+        ShowCoverImage(w);
+}
+
+// Go-to drops unsaved edits: the entry shown comes from the file.
+void goTo(FrmIstoriki& w)
+{
+    w.SearchCounter = 0;
+    try {
+        for (;;) {
+            const std::string answer =
+                w.app().platform().askText("Find Melodrion Number:", "Melodrion 5.0x64: Find Melodrion Number");
+            if (answer.empty())
+                return;
+            const TypedNumber n = readTypedNumber(answer);
+            if (n.kind == TypedNumber::Kind::TooLarge)
+                return;
+            if (!n.isNumber() || n.rounded < 1) {
+                message(w.app(), rangeMessage(w), MsgIcon::Information);
+                continue;
+            }
+            if (!n.exceeds(w.RecordCount)) {
+                w.CurrentNo = n.rounded;
+            } else {
+                message(w.app(), "Opus Number " + answer + " was Not Found", MsgIcon::Information);
+            }
+            w.ShowCR();
+            return;
+        }
+    } catch (const Failure&) {
+        // Any other failure ends the command quietly.
+    }
+}
+
+void save(FrmIstoriki& w)
+{
+    w.SaveCR();
+    message(w.app(), "Opus Number " + numberText(w.CurrentNo) + " was Saved", MsgIcon::Information);
+}
+
+void newEntry(FrmIstoriki& w)
+{
+    w.SaveCR();
+    w.RecordCount += 1;
+    w.RecordBuffer.makeNew();
+    w.recordFile().write(w.RecordCount, w.RecordBuffer);
+    w.CurrentNo = w.RecordCount;
+    w.ShowCR();
+    w.setFocus("txtEpo");
+}
+
+bool isNothingOrZeros(const std::string& answer)
+{
+    return answer.empty() || (answer.size() <= 5 && answer.find_first_not_of('0') == std::string::npos);
+}
+
+// The target is held as a full entry number, so every entry of the catalogue can be pasted to.
+void paste(FrmIstoriki& w)
+{
+    const std::int32_t target = w.CurrentNo;
+    for (;;) {
+        const std::string answer =
+            w.app().platform().askText("Enter the Melodrion Number to Paste:", "Melodrion 5.0x64: Paste Opus Number");
+        if (isNothingOrZeros(answer)) {
+            message(w.app(), "You have typed Nothing or Zero(s) or hit <Esc>.\r\n" + rangeMessage(w), MsgIcon::Warning);
+            return;
+        }
+        for (const char* box : {"txtOno", "txtTitlos", "txtAlloi", "txtEkdot"}) {
+            if (!w.text(box).empty()) {
+                message(w.app(),
+                        "This Opus Number is not empty.\r\nFirst Delete it and then use\r\nthe Paste command again.",
+                        MsgIcon::Warning);
+                return;
+            }
+        }
+        const TypedNumber n = readTypedNumber(answer);
+        if (!n.isNumber() || n.rounded < 1 || n.exceeds(w.RecordCount)) {
+            message(w.app(), rangeMessage(w), MsgIcon::Information);
+            continue;
+        }
+        w.recordFile().read(n.rounded, w.RecordBuffer);
+        w.showInBoxes(w.RecordBuffer);
+        w.CurrentNo = target;
+        w.SaveCR();
+        w.ShowCR();
+        return;
+    }
+}
+
+// Delete drops unsaved edits: the entry is overwritten whole.
+void deleteEntry(FrmIstoriki& w)
+{
+    MsgResult r = message(w.app(), "Do you wish to Delete Opus Number" + numberText(w.CurrentNo) + " ;",
+                          MsgIcon::Question, MsgButtons::YesNo, true);
+    if (r != MsgResult::Yes)
+        return;
+    w.RecordBuffer.makeDeleted();
+    w.recordFile().write(w.CurrentNo, w.RecordBuffer);
+    w.ShowCR();
+}
+
+void expandOrShrink(FrmIstoriki& w)
+{
+    if (w.ViewExpanded == 0) {
+        w.setHeight(ExpandedHeight);
+        w.app().show(w);
+        w.setControlCaption("Command5", "SHR&INK");
+        w.setVisible("Picture1", true);
+        w.setVisible("Picture2", true);
+        w.ViewExpanded = 1;
+    } else {
+        w.setHeight(ShrunkHeight);
+        w.app().show(w);
+        w.setControlCaption("Command5", "EX&PAND");
+        w.ViewExpanded = 0;
+        w.setVisible("Picture1", false);
+        w.setVisible("Picture2", false);
+    }
+}
+
+} // namespace
+
+void installBrowsing(FrmIstoriki& w)
+{
+    FrmIstoriki* p = &w;
+    w.onClick("CmdFirst", [p] { moveTo(*p, 1); });
+    w.onClick("CmdLast", [p] { moveTo(*p, p->RecordCount); });
+    for (const char* name : {"cmdNext", "mnuNext"})
+        w.onClick(name, [p] { step(*p, +1); });
+    for (const char* name : {"cmdPrevious", "mnuPrevious"})
+        w.onClick(name, [p] { step(*p, -1); });
+    for (const char* name : {"cmdFindcode", "mnuCodeNo"})
+        w.onClick(name, [p] { goTo(*p); });
+    for (const char* name : {"cmdCorrect", "mnuSave"})
+        w.onClick(name, [p] { save(*p); });
+    for (const char* name : {"cmdNew", "mnuNew"})
+        w.onClick(name, [p] { newEntry(*p); });
+    for (const char* name : {"cmdPaste", "mnuPaste"})
+        w.onClick(name, [p] { paste(*p); });
+    w.onClick("mnuDelete", [p] { deleteEntry(*p); });
+    w.onClick("Command5", [p] { expandOrShrink(*p); });
+}
 
 } // namespace melodrion
