@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Installs what Melodrion needs from Debian's packages, builds it, prepares a demo working
+# directory and starts the desktop program there.
+#
+#   ./run.sh
+#
+# test.sh reads this file for its install and build steps; nothing below the last function
+# runs when it is read that way.
+set -euo pipefail
+
+MELODRION_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+MELODRION_BUILD=$MELODRION_ROOT/build
+
+# What building and running the program needs.
+BUILD_PACKAGES=(
+    build-essential cmake
+    qt6-base-dev libgl-dev
+    libgtest-dev googletest
+    fonts-liberation fonts-dejavu-core
+)
+# What the tests need besides: a display server for the screenshot checks, PDF tools, and a print
+# server with a virtual PDF printer.
+TEST_PACKAGES=(
+    xvfb xauth poppler-utils
+    cups cups-client cups-bsd printer-driver-cups-pdf
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "run.sh: '$*' needs root, and sudo is not installed" >&2
+        return 1
+    fi
+}
+
+# Installs the packages that are not installed yet; with all of them present, touches nothing.
+install_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing from Debian's packages: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build_melodrion() {
+    local jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+    cmake -S "$MELODRION_ROOT" -B "$MELODRION_BUILD" -DCMAKE_BUILD_TYPE=Release -DMELODRION_WITH_QT=ON
+    cmake --build "$MELODRION_BUILD" -j "$jobs"
+}
+
+# The drive root that "C:\..." paths map to, as the program computes it.
+drive_root() {
+    local data=${XDG_DATA_HOME:-}
+    [ -n "$data" ] || data=$HOME/.local/share
+    echo "$data/melodrion/drive_c"
+}
+
+# Makes ./demo from the build's data output the first time; later runs keep what the user did there.
+prepare_demo() {
+    local out=$MELODRION_BUILD/data-out demo=$MELODRION_ROOT/demo
+    if [ ! -d "$demo" ]; then
+        mkdir -p "$demo"
+        cp "$out"/*.txt "$out"/Melodrion.dat "$out"/*.jpg "$demo"/
+        echo "Prepared the demo working directory $demo"
+    fi
+    # The sample covers go where the program looks for them; a cover the user put there stays.
+    local covers
+    covers="$(drive_root)/Program Files/Melodrion400/Covers"
+    mkdir -p "$covers"
+    cp -n "$out"/Covers/*.jpg "$covers"/
+}
+
+main() {
+    install_packages "${BUILD_PACKAGES[@]}"
+    build_melodrion
+    prepare_demo
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+        echo "run.sh: no display to open the window on (DISPLAY is not set)" >&2
+        exit 1
+    fi
+    cd "$MELODRION_ROOT/demo"
+    exec "$MELODRION_BUILD/app/melodrion"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    main "$@"
+fi
