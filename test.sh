@@ -99,4 +99,6 @@ test_main() {
     ctest --test-dir "$MELODRION_BUILD" --output-on-failure -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
-test_main "$@"
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    test_main "$@"
+fi
