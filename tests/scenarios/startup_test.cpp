@@ -87,10 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, StartUpFails,
 
 TEST_F(StartUp, AReadOnlyRecordFileIsAnInternalError)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes to read-only files";
-    writeCatalog({{"CD 1", "Bach", "", "", "", ""}});
-    fs::permissions(m_dir / "Melodrion.dat", fs::perms::owner_read);
+    if (::geteuid() == 0) {
+        // Root writes to read-only files; a folder in the file's place cannot be opened for writing either.
+        fs::create_directory(m_dir / "Melodrion.dat");
+    } else {
+        writeCatalog({{"CD 1", "Bach", "", "", "", ""}});
+        fs::permissions(m_dir / "Melodrion.dat", fs::perms::owner_read);
+    }
     auto r = run("");
     EXPECT_EQ(r.lines.at(1), InternalMessage);
     EXPECT_EQ(r.lines.back(), "end");
