@@ -12,6 +12,7 @@ Application::~Application() = default;
 
 Form& Application::add(std::unique_ptr<Form> form)
 {
+    form->keepDesign();
     m_forms.push_back(std::move(form));
     return *m_forms.back();
 }
@@ -35,6 +36,7 @@ void Application::load(Form& form)
 {
     if (form.isLoaded() || m_ended)
         return;
+    form.restoreDesign();
     form.markLoaded(true);
     m_platform.formLoaded(form);
     form.onLoad();

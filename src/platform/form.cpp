@@ -15,6 +15,34 @@ Form::Form(Application& app, std::string name) : m_app(app), m_name(std::move(na
 
 Form::~Form() = default;
 
+void Form::keepDesign()
+{
+    Design d;
+    for (const auto& c : m_controls)
+        d.controls.push_back(*c);
+    d.menus = m_menus;
+    d.statusPanels = m_statusPanels;
+    d.caption = m_caption;
+    d.width = m_width;
+    d.height = m_height;
+    m_design = std::move(d);
+}
+
+void Form::restoreDesign()
+{
+    if (!m_design)
+        return;
+    for (size_t i = 0; i < m_controls.size() && i < m_design->controls.size(); ++i)
+        *m_controls[i] = m_design->controls[i];
+    m_menus = m_design->menus;
+    m_statusPanels = m_design->statusPanels;
+    m_caption = m_design->caption;
+    m_width = m_design->width;
+    m_height = m_design->height;
+    for (auto& t : m_timers)
+        t.enabled = false;
+}
+
 void Form::setCaption(const std::string& caption)
 {
     if (caption == m_caption)

@@ -157,6 +157,10 @@ public:
     virtual void onLoad() {}
     virtual void onUnload() {}
     void markLoaded(bool loaded) { m_loaded = loaded; }
+    // A window's controls start every load as the window definition lays them out, while the
+    // window's own variables keep their values: the design is kept once the window is built.
+    void keepDesign();
+    void restoreDesign();
 
     // Handler registration: the window's own code and the subsystems that add commands to it.
     void onClick(const std::string& name, std::function<void()> handler);
@@ -200,6 +204,14 @@ private:
     std::vector<MenuItem> m_menus;
     std::vector<std::string> m_statusPanels;
     std::vector<Timer> m_timers;
+    struct Design {
+        std::vector<Control> controls;
+        std::vector<MenuItem> menus;
+        std::vector<std::string> statusPanels;
+        std::string caption;
+        int width = 0, height = 0;
+    };
+    std::optional<Design> m_design;
     std::map<std::string, std::function<void()>> m_clickHandlers;
     std::map<std::string, std::function<void()>> m_selectHandlers;
     std::map<std::string, std::function<void()>> m_timerHandlers;

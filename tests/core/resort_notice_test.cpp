@@ -33,6 +33,8 @@ TEST(RecordWindow, TheResortNoticeFollowsSortStateOnEveryLoad)
     };
     for (auto [state, notice] : states) {
         w.SortState = state;
+        w.ViewExpanded = 1;
+        w.setControlCaption("Command5", "SHR&INK");
         app->deliver([&] {
             app->unload(w);
             app->load(app->form("frmSplash"));
@@ -40,6 +42,9 @@ TEST(RecordWindow, TheResortNoticeFollowsSortStateOnEveryLoad)
         platform.wait(1.0, *app);
         EXPECT_TRUE(w.isLoaded()) << out.str();
         EXPECT_EQ(w.control("Label18").caption, notice) << state;
+        // The controls start from the window's design; its variables keep their values.
+        EXPECT_EQ(w.control("Command5").caption, "EX&PAND");
+        EXPECT_EQ(w.ViewExpanded, 1);
     }
     fs::current_path(cwd);
     fs::remove_all(dir);
