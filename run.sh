@@ -72,10 +72,13 @@ prepare_demo() {
         echo "Prepared the demo working directory $demo"
     fi
     # The sample covers go where the program looks for them; a cover the user put there stays.
-    local covers
+    local covers picture
     covers="$(drive_root)/Program Files/Melodrion400/Covers"
     mkdir -p "$covers"
-    cp -n "$out"/Covers/*.jpg "$covers"/
+    for picture in "$out"/Covers/*.jpg; do
+        [ -e "$picture" ] || continue
+        [ -e "$covers/${picture##*/}" ] || cp "$picture" "$covers/"
+    done
 }
 
 main() {
