@@ -1,0 +1,661 @@
+#include "form_window.h"
+
+#include "qt_fonts.h"
+#include "qt_platform.h"
+#include "qt_text.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace melodrion {
+namespace {
+
+// What the window's outer size spends on the frame, in pixels: the form's width and height
+// are outer sizes, as the window definitions give them, so the client area is what remains.
+// These are the classic desktop's metrics; with them the record window's shrunk height ends
+// just below the button row and its expanded height just below the lookup lists.
+constexpr int BorderAllowance = 6;     // left and right, or top and bottom borders together
+constexpr int TitleBarAllowance = 19;
+constexpr int MenuBarAllowance = 20;
+constexpr int StatusBarAllowance = 21;
+
+// Placeholders the window objects put into the status-bar panels that show live states.
+const std::string CapsPanel = "CAPS", NumPanel = "NUM", DatePanel = "DATE";
+
+QColor color(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+QString cssColor(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// A label, picture or image box that reports clicks.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QLabel::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
+            clicked();
+    }
+};
+
+QString buttonStyle(const Control& c)
+{
+    const QColor back = c.backColor ? color(*c.backColor) : QColor(224, 224, 224);
+    const QColor fore = c.foreColor ? color(*c.foreColor) : QColor(Qt::black);
+    return QStringLiteral("QPushButton{background-color:%1;color:%2;border:1px solid %3;padding:0px 2px;}"
+                          "QPushButton:pressed{background-color:%4;}"
+                          "QPushButton:focus{border:1px solid black;}"
+                          "QPushButton:disabled{color:%5;}")
+        .arg(cssColor(back), cssColor(fore), cssColor(back.darker(160)), cssColor(back.darker(125)),
+             cssColor(back.darker(200)));
+}
+
+QString menuText(const MenuItem& m)
+{
+    QString t = qtText(m.caption);
+    // The program routes the shortcuts itself; the menu only shows them.
+    if (!m.shortcut.empty())
+        t += QLatin1Char('\t') + QString::fromStdString(m.shortcut);
+    return t;
+}
+
+QChar mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (text[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return text[i + 1].toUpper();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr), m_platform(platform), m_form(form)
+{
+    setObjectName(QString::fromStdString(form.name()));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Qt::WindowFlags flags = form.showInTaskbar() ? Qt::Window : Qt::Tool;
+    if (!form.controlBox() && form.caption().empty()) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (form.controlBox())
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+        if (form.maxButton())
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    setWindowFlags(flags);
+
+    auto* client = new QFrame(this);
+    if (flags.testFlag(Qt::FramelessWindowHint))
+        client->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_client = client;
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setAutoFillBackground(true);
+    QPalette pal = m_client->palette();
+    pal.setColor(QPalette::Window, color(form.backColor()));
+    m_client->setPalette(pal);
+    setCentralWidget(m_client);
+
+    if (!form.menus().empty())
+        buildMenus();
+    if (!form.statusPanels().empty())
+        buildStatusBar();
+    buildControls();
+    sizeChanged();
+    timersChanged();
+    applyPending();
+}
+
+FormWindow::~FormWindow() = default;
+
+QSize FormWindow::clientArea() const
+{
+    int height = BorderAllowance;
+    if (m_form.controlBox() || !m_form.caption().empty())
+        height += TitleBarAllowance;
+    if (!m_form.menus().empty())
+        height += MenuBarAllowance;
+    if (!m_form.statusPanels().empty())
+        height += StatusBarAllowance;
+    return {std::max(1, pixels(m_form.width()) - BorderAllowance), std::max(1, pixels(m_form.height()) - height)};
+}
+
+void FormWindow::coreCall(const std::function<void()>& call)
+{
+    if (alive())
+        m_platform.run(call);
+}
+
+// --- controls ---
+
+void FormWindow::buildControls()
+{
+    if (!m_form.backgroundPicture().empty()) {
+        QPixmap picture(QString::fromStdString(m_form.backgroundPicture()));
+        if (!picture.isNull()) {
+            auto* back = new QLabel(m_client);
+            back->setObjectName(QStringLiteral("backgroundPicture"));
+            back->setPixmap(picture);
+            back->setGeometry(0, 0, picture.width(), picture.height());
+        }
+    }
+    for (const auto& c : m_form.controls()) {
+        QWidget* w = makeWidget(*c);
+        w->setObjectName(QString::fromStdString(c->name));
+        m_widgets[c->name] = w;
+        apply(*c, w);
+    }
+}
+
+QWidget* FormWindow::makeWidget(const Control& c)
+{
+    const std::string name = c.name;
+    switch (c.kind) {
+    case ControlKind::Button: {
+        auto* b = new QPushButton(m_client);
+        b->setAutoDefault(false);
+        b->setStyleSheet(buttonStyle(c));
+        connect(b, &QPushButton::clicked, this, [this, name] { coreCall([&] { m_form.click(name); }); });
+        return b;
+    }
+    case ControlKind::Label: {
+        auto* l = new ClickLabel(m_client);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->clicked = [this, name] { coreCall([&] { m_form.click(name); }); };
+        return l;
+    }
+    case ControlKind::TextBox: {
+        if (c.multiLine) {
+            auto* t = new QPlainTextEdit(m_client);
+            t->setTabChangesFocus(true);
+            t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            t->document()->setDocumentMargin(1);
+            connect(t, &QPlainTextEdit::textChanged, this, [this, t, name] {
+                if (m_updating == 0)
+                    coreCall([&] { m_form.userEdit(name, coreLines(t->toPlainText())); });
+            });
+            return t;
+        }
+        auto* e = new QLineEdit(m_client);
+        connect(e, &QLineEdit::textEdited, this,
+                [this, name](const QString& text) { coreCall([&] { m_form.userEdit(name, coreText(text)); }); });
+        return e;
+    }
+    case ControlKind::ComboBox: {
+        auto* combo = new QComboBox(m_client);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        combo->setMaxVisibleItems(8);
+        // Measuring tens of thousands of names for a size hint would cost more than loading them.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(1);
+        if (auto* view = qobject_cast<QListView*>(combo->view()))
+            view->setUniformItemSizes(true);
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                [this, name](const QString& text) { coreCall([&] { m_form.userEdit(name, coreText(text)); }); });
+        connect(combo, &QComboBox::activated, this, [this, name](int index) {
+            const auto& items = m_shownItems[name];
+            if (m_updating != 0 || index < 0 || static_cast<size_t>(index) >= items.size())
+                return;
+            const std::string item = items[static_cast<size_t>(index)];
+            coreCall([&] { m_form.select(name, item); });
+        });
+        return combo;
+    }
+    case ControlKind::Image:
+    case ControlKind::PictureBox: {
+        auto* l = new ClickLabel(m_client);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->clicked = [this, name] { coreCall([&] { m_form.click(name); }); };
+        return l;
+    }
+    }
+    return new QWidget(m_client);
+}
+
+void FormWindow::apply(const Control& c, QWidget* w)
+{
+    ++m_updating;
+    w->setGeometry(pixels(c.rect.left), pixels(c.rect.top), pixels(c.rect.width), pixels(c.rect.height));
+    w->setFont(screenFont(c.font));
+    const QString tip = qtText(c.tooltip);
+    if (w->toolTip() != tip)
+        w->setToolTip(tip);
+
+    switch (c.kind) {
+    case ControlKind::Button: {
+        auto* b = static_cast<QPushButton*>(w);
+        const QString caption = qtText(c.caption);
+        if (b->text() != caption) {
+            b->setText(caption);
+            // The access letter is shown, but the program presses the button itself (after the
+            // window's own key handling), so Qt must not.
+            b->setShortcut(QKeySequence());
+        }
+        break;
+    }
+    case ControlKind::Label: {
+        auto* l = static_cast<QLabel*>(w);
+        const QString caption = qtText(c.caption);
+        if (l->text() != caption)
+            l->setText(caption);
+        l->setAlignment((c.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, c.foreColor ? color(*c.foreColor) : QColor(Qt::black));
+        if (!c.transparent && c.backColor)
+            pal.setColor(QPalette::Window, color(*c.backColor));
+        l->setPalette(pal);
+        l->setAutoFillBackground(!c.transparent && c.backColor);
+        break;
+    }
+    case ControlKind::TextBox: {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Text, c.foreColor ? color(*c.foreColor) : QColor(Qt::black));
+        pal.setColor(QPalette::Base, c.backColor ? color(*c.backColor) : QColor(Qt::white));
+        w->setPalette(pal);
+        if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            const QString text = qtLines(c.text);
+            if (t->toPlainText() != text) {
+                int cursor = t->textCursor().position();
+                t->setPlainText(text);
+                QTextCursor tc = t->textCursor();
+                tc.setPosition(std::min<int>(cursor, static_cast<int>(text.size())));
+                t->setTextCursor(tc);
+            }
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setMaxLength(c.maxLength > 0 ? c.maxLength : 32767);
+            const QString text = qtText(c.text);
+            if (e->text() != text) {
+                e->setText(text);
+                e->setCursorPosition(0);
+            }
+        }
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto* combo = static_cast<QComboBox*>(w);
+        applyItems(c, combo);
+        const QString text = qtText(c.text);
+        if (combo->currentText() != text) {
+            combo->setEditText(text);
+            combo->lineEdit()->setCursorPosition(0);
+        }
+        if (c.maxLength > 0)
+            combo->lineEdit()->setMaxLength(c.maxLength);
+        break;
+    }
+    case ControlKind::Image:
+    case ControlKind::PictureBox: {
+        auto* l = static_cast<QLabel*>(w);
+        l->setFrameStyle(c.border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+        l->setScaledContents(c.stretch);
+        applyPicture(c, l);
+        break;
+    }
+    }
+    w->setEnabled(c.enabled);
+    w->setVisible(c.visible);
+    --m_updating;
+}
+
+void FormWindow::applyItems(const Control& c, QComboBox* combo)
+{
+    auto& shown = m_shownItems[c.name];
+    if (shown == c.items)
+        return;
+    // The items come in the core's order, already sorted: the widget never sorts.
+    size_t first = 0;
+    while (first < shown.size() && first < c.items.size() && shown[first] == c.items[first])
+        ++first;
+    const bool oneAdded = c.items.size() == shown.size() + 1 &&
+                          std::equal(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(),
+                                     c.items.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+    if (oneAdded) {
+        combo->insertItem(static_cast<int>(first), qtText(c.items[first]));
+    } else {
+        // One step for the whole list: thousands of single inserts would each touch the model.
+        QStringList list;
+        list.reserve(static_cast<qsizetype>(c.items.size()));
+        for (const auto& item : c.items)
+            list.append(qtText(item));
+        combo->clear();
+        combo->addItems(list);
+    }
+    shown = c.items;
+    combo->setCurrentIndex(-1);
+}
+
+void FormWindow::applyPicture(const Control& c, QLabel* label)
+{
+    std::string key;
+    if (!c.picture.empty()) {
+        QFileInfo info(QString::fromStdString(c.picture));
+        key = c.picture + '\n' + std::to_string(info.size()) + '\n' +
+              std::to_string(info.lastModified().toMSecsSinceEpoch());
+    }
+    auto& shown = m_shownPictures[c.name];
+    if (shown == key)
+        return;
+    shown = key;
+    if (key.empty())
+        label->clear();
+    else
+        label->setPixmap(QPixmap(QString::fromStdString(c.picture)));
+}
+
+QWidget* FormWindow::widget(const std::string& control) const
+{
+    auto it = m_widgets.find(control);
+    return it == m_widgets.end() ? nullptr : it->second;
+}
+
+void FormWindow::controlChanged(const Control& c)
+{
+    if (QWidget* w = widget(c.name))
+        apply(c, w);
+}
+
+void FormWindow::focusChanged(const Control& c)
+{
+    QWidget* w = widget(c.name);
+    if (!w)
+        return;
+    if (isVisible())
+        w->setFocus(Qt::OtherFocusReason);
+    else
+        m_pendingFocus = w;
+}
+
+// --- menus ---
+
+void FormWindow::buildMenus()
+{
+    auto* bar = new QMenuBar(this);
+    setMenuBar(bar);
+    std::set<std::string> parents;
+    for (const auto& m : m_form.menus())
+        if (!m.parent.empty())
+            parents.insert(m.parent);
+
+    for (const auto& m : m_form.menus()) {
+        const std::string name = m.name;
+        QAction* action = nullptr;
+        if (m.parent.empty()) {
+            if (parents.count(m.name)) {
+                QMenu* menu = bar->addMenu(qtText(m.caption));
+                menu->setObjectName(QString::fromStdString(m.name));
+                m_menus[m.name] = menu;
+                action = menu->menuAction();
+            } else {
+                action = bar->addAction(qtText(m.caption));
+                connect(action, &QAction::triggered, this, [this, name] { coreCall([&] { m_form.click(name); }); });
+            }
+        } else {
+            auto parent = m_menus.find(m.parent);
+            if (parent == m_menus.end())
+                continue;
+            if (m.separator) {
+                parent->second->addSeparator()->setVisible(m.visible);
+                continue;
+            }
+            if (parents.count(m.name)) {
+                QMenu* sub = parent->second->addMenu(qtText(m.caption));
+                sub->setObjectName(QString::fromStdString(m.name));
+                m_menus[m.name] = sub;
+                action = sub->menuAction();
+            } else {
+                action = parent->second->addAction(menuText(m));
+                connect(action, &QAction::triggered, this, [this, name] { coreCall([&] { m_form.click(name); }); });
+            }
+        }
+        action->setObjectName(QString::fromStdString(m.name));
+        action->setEnabled(m.enabled);
+        action->setVisible(m.visible);
+        if (!m.name.empty())
+            m_actions[m.name] = action;
+    }
+}
+
+void FormWindow::menuChanged(const MenuItem& m)
+{
+    auto it = m_actions.find(m.name);
+    if (it == m_actions.end())
+        return;
+    QAction* a = it->second;
+    const QString text = m_menus.count(m.name) ? qtText(m.caption) : menuText(m);
+    if (a->text() != text)
+        a->setText(text);
+    a->setEnabled(m.enabled);
+    a->setVisible(m.visible);
+}
+
+bool FormWindow::menuBarKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    QMenuBar* bar = m_form.menus().empty() ? nullptr : menuBar();
+    if (!bar)
+        return false;
+    const auto usable = [](QAction* a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); };
+    if (key == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+        for (QAction* a : bar->actions())
+            if (usable(a)) {
+                bar->setActiveAction(a);
+                return true;
+            }
+        return false;
+    }
+    if (modifiers == Qt::AltModifier && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
+        const QChar letter(key);
+        for (QAction* a : bar->actions())
+            if (usable(a) && mnemonic(a->text()) == letter) {
+                bar->setActiveAction(a);
+                return true;
+            }
+    }
+    return false;
+}
+
+// --- status bar ---
+
+void FormWindow::buildStatusBar()
+{
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    setStatusBar(bar);
+    const auto& panels = m_form.statusPanels();
+    for (size_t i = 0; i < panels.size(); ++i) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(QStringLiteral("panel%1").arg(i + 1));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setTextFormat(Qt::PlainText);
+        l->setContentsMargins(2, 0, 2, 0);
+        const std::string& text = panels[i];
+        if (text == CapsPanel || text == NumPanel) {
+            l->setText(QString::fromStdString(text));
+            l->setAlignment(Qt::AlignCenter);
+            l->setMinimumWidth(48);
+            l->setEnabled(false);
+            bar->addPermanentWidget(l);
+        } else if (text == DatePanel) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setMinimumWidth(90);
+            bar->addPermanentWidget(l);
+        } else if (i == 1) {
+            // The message panel takes the room the others leave.
+            bar->addWidget(l, 1);
+        } else {
+            l->setMinimumWidth(40);
+            bar->addWidget(l);
+        }
+        m_panels.push_back(l);
+        m_dirtyPanels.insert(static_cast<int>(i) + 1);
+    }
+    updateDatePanel();
+    m_dateTimer = new QTimer(this);
+    m_dateTimer->setInterval(60 * 1000);
+    connect(m_dateTimer, &QTimer::timeout, this, [this] { updateDatePanel(); });
+    m_dateTimer->start();
+}
+
+void FormWindow::updateDatePanel()
+{
+    const auto& panels = m_form.statusPanels();
+    for (size_t i = 0; i < panels.size() && i < m_panels.size(); ++i)
+        if (panels[i] == DatePanel)
+            m_panels[i]->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+}
+
+void FormWindow::setLockStates(bool capsLock, bool numLock)
+{
+    const auto& panels = m_form.statusPanels();
+    for (size_t i = 0; i < panels.size() && i < m_panels.size(); ++i) {
+        if (panels[i] == CapsPanel)
+            m_panels[i]->setEnabled(capsLock);
+        else if (panels[i] == NumPanel)
+            m_panels[i]->setEnabled(numLock);
+    }
+}
+
+bool FormWindow::applyPending()
+{
+    bool changed = false;
+    if (m_captionDirty) {
+        m_captionDirty = false;
+        const QString title = qtText(m_form.caption());
+        if (title != windowTitle()) {
+            setWindowTitle(title);
+            changed = true;
+        }
+    }
+    const auto& panels = m_form.statusPanels();
+    for (int panel : m_dirtyPanels) {
+        const size_t i = static_cast<size_t>(panel - 1);
+        if (i >= panels.size() || i >= m_panels.size())
+            continue;
+        if (panels[i] == CapsPanel || panels[i] == NumPanel || panels[i] == DatePanel)
+            continue;
+        const QString text = qtText(panels[i]);
+        if (m_panels[i]->text() != text) {
+            m_panels[i]->setText(text);
+            changed = true;
+        }
+    }
+    m_dirtyPanels.clear();
+    return changed;
+}
+
+// --- size, timers, lifecycle ---
+
+void FormWindow::sizeChanged()
+{
+    const QSize client = clientArea();
+    int height = client.height();
+    if (!m_form.menus().empty()) {
+        int menu = menuBar()->heightForWidth(client.width());
+        height += menu > 0 ? menu : menuBar()->sizeHint().height();
+    }
+    if (!m_form.statusPanels().empty())
+        height += statusBar()->sizeHint().height();
+    setFixedSize(client.width(), height);
+}
+
+void FormWindow::timersChanged()
+{
+    for (const auto& t : m_form.timers()) {
+        QTimer*& timer = m_timers[t.name];
+        if (!timer) {
+            timer = new QTimer(this);
+            const std::string name = t.name;
+            connect(timer, &QTimer::timeout, this, [this, name] {
+                QPointer<FormWindow> self(this);
+                // A tick that falls inside a running handler waits for it, as a tick cannot
+                // interrupt the program's one thread.
+                m_platform.later([self, name] {
+                    if (self && self->alive())
+                        self->m_form.timer(name);
+                });
+            });
+        }
+        const bool run = t.enabled && t.intervalMs > 0 && alive();
+        if (!run) {
+            timer->stop();
+        } else if (!timer->isActive() || timer->interval() != t.intervalMs) {
+            timer->start(t.intervalMs);
+        }
+    }
+}
+
+void FormWindow::showForm()
+{
+    applyPending();
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        sizeChanged();
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect area = s->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+    if (m_pendingFocus) {
+        m_pendingFocus->setFocus(Qt::OtherFocusReason);
+        m_pendingFocus = nullptr;
+    }
+}
+
+void FormWindow::unload()
+{
+    m_unloaded = true;
+    for (auto& [name, timer] : m_timers)
+        timer->stop();
+    hide();
+    deleteLater();
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    // The window goes away only when the window object unloads (its unload handler may refuse).
+    event->ignore();
+    if (!alive() || !m_form.controlBox())
+        return;
+    QPointer<FormWindow> self(this);
+    m_platform.later([self] {
+        if (self && self->alive())
+            self->m_form.close();
+    });
+}
+
+} // namespace melodrion

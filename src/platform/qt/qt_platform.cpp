@@ -1,0 +1,512 @@
+#include "qt_platform.h"
+
+#include "form_window.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "qt_keys.h"
+#include "qt_printer.h"
+#include "qt_text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace melodrion {
+
+QtPlatform::QtPlatform(PathMap paths) : m_paths(std::move(paths))
+{
+    // The program ends when the window objects say so, not when the last window hides (the
+    // record window hides before the splash or the multi window shows).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_printer = std::make_unique<QtPrinter>(m_paths, [this](const QString& pdf) {
+        QMessageBox box(QMessageBox::Information, QString::fromLatin1("Melodrion 5.0x64"),
+                        QStringLiteral("No printer is installed. The printout was saved as\n%1")
+                            .arg(QDir::toNativeSeparators(pdf)),
+                        QMessageBox::Ok, dialogParent());
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
+    });
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshNow(); });
+    qApp->installEventFilter(this);
+}
+
+QtPlatform::~QtPlatform()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    for (auto& [form, window] : m_windows)
+        delete window;
+}
+
+// --- calls into the program ---
+
+void QtPlatform::run(const std::function<void()>& call)
+{
+    ++m_busy;
+    try {
+        call();
+    } catch (const std::exception& e) {
+        // Handlers treat their own failures; this is a fault that escaped them. Say so rather
+        // than lose the program.
+        QMessageBox::critical(dialogParent(), QString::fromLatin1("Melodrion 5.0x64"), QString::fromUtf8(e.what()));
+    }
+    --m_busy;
+    if (m_busy == 0) {
+        // The final caption and status of a handler always reach the screen.
+        m_refreshTimer.stop();
+        for (auto& [form, window] : m_windows)
+            window->applyPending();
+        m_sinceRefresh.restart();
+        if (!m_deferred.empty() && !m_flushScheduled) {
+            m_flushScheduled = true;
+            QTimer::singleShot(0, this, [this] { flushDeferred(); });
+        }
+    }
+}
+
+void QtPlatform::later(std::function<void()> call)
+{
+    if (m_busy > 0) {
+        m_deferred.push_back(std::move(call));
+        return;
+    }
+    run(call);
+}
+
+void QtPlatform::flushDeferred()
+{
+    m_flushScheduled = false;
+    while (!m_deferred.empty() && m_busy == 0) {
+        auto call = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        run(call);
+    }
+}
+
+void QtPlatform::refreshSoon()
+{
+    if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshMs) {
+        refreshNow();
+    } else if (!m_refreshTimer.isActive()) {
+        m_refreshTimer.start(std::max<int>(1, RefreshMs - static_cast<int>(m_sinceRefresh.elapsed())));
+    }
+}
+
+void QtPlatform::refreshNow()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    m_refreshTimer.stop();
+    bool changed = false;
+    for (auto& [form, window] : m_windows)
+        changed = window->applyPending() || changed;
+    m_sinceRefresh.restart();
+    // Inside a long loop the window repaints now, but keeps the user's input for later.
+    if (changed && m_busy > 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_refreshing = false;
+}
+
+// --- windows ---
+
+FormWindow* QtPlatform::windowOf(const Form& form) const
+{
+    auto it = m_windows.find(&form);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+QMainWindow* QtPlatform::window(const std::string& formName) const
+{
+    for (auto& [form, window] : m_windows)
+        if (form->name() == formName)
+            return window;
+    return nullptr;
+}
+
+FormWindow* QtPlatform::formWindowFor(QObject* object) const
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    auto* top = dynamic_cast<FormWindow*>(widget->window());
+    if (!top || !top->alive())
+        return nullptr;
+    return windowOf(top->form()) == top ? top : nullptr;
+}
+
+QWidget* QtPlatform::dialogParent() const
+{
+    if (FormWindow* active = formWindowFor(QApplication::activeWindow()))
+        return active;
+    for (auto it = m_shownOrder.rbegin(); it != m_shownOrder.rend(); ++it)
+        if ((*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+void QtPlatform::formLoaded(Form& form)
+{
+    if (FormWindow* old = windowOf(form)) {
+        old->unload();
+        m_shownOrder.erase(std::remove(m_shownOrder.begin(), m_shownOrder.end(), old), m_shownOrder.end());
+    }
+    auto* window = new FormWindow(*this, form);
+    m_windows[&form] = window;
+    window->setLockStates(m_capsLock, m_numLock);
+}
+
+void QtPlatform::formShown(Form& form)
+{
+    if (FormWindow* w = windowOf(form)) {
+        m_shownOrder.erase(std::remove(m_shownOrder.begin(), m_shownOrder.end(), w), m_shownOrder.end());
+        m_shownOrder.push_back(w);
+        w->showForm();
+    }
+}
+
+void QtPlatform::formUnloaded(Form& form)
+{
+    auto it = m_windows.find(&form);
+    if (it == m_windows.end())
+        return;
+    FormWindow* w = it->second;
+    m_windows.erase(it);
+    m_shownOrder.erase(std::remove(m_shownOrder.begin(), m_shownOrder.end(), w), m_shownOrder.end());
+    w->unload();
+}
+
+void QtPlatform::captionChanged(Form& form)
+{
+    if (FormWindow* w = windowOf(form)) {
+        w->captionChanged();
+        refreshSoon();
+    }
+}
+
+void QtPlatform::statusChanged(Form& form, int panel)
+{
+    if (FormWindow* w = windowOf(form)) {
+        w->statusChanged(panel);
+        refreshSoon();
+    }
+}
+
+void QtPlatform::sizeChanged(Form& form)
+{
+    if (FormWindow* w = windowOf(form))
+        w->sizeChanged();
+}
+
+void QtPlatform::controlChanged(Form& form, const Control& c)
+{
+    if (FormWindow* w = windowOf(form))
+        w->controlChanged(c);
+}
+
+void QtPlatform::menuChanged(Form& form, const MenuItem& m)
+{
+    if (FormWindow* w = windowOf(form))
+        w->menuChanged(m);
+}
+
+void QtPlatform::focusChanged(Form& form, const Control& c)
+{
+    if (FormWindow* w = windowOf(form))
+        w->focusChanged(c);
+}
+
+void QtPlatform::timersChanged(Form& form)
+{
+    if (FormWindow* w = windowOf(form))
+        w->timersChanged();
+}
+
+void QtPlatform::programEnded()
+{
+    m_deferred.clear();
+    QCoreApplication::quit();
+}
+
+// --- keys ---
+
+void QtPlatform::trackLockKeys(const QEvent* event)
+{
+    // Qt tells nothing of the lock keys; the X11 state that comes with each key event does
+    // (Lock is the Caps Lock bit, Mod2 the usual Num Lock bit).
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const auto state = static_cast<const QKeyEvent*>(event)->nativeModifiers();
+    const bool caps = (state & 0x02) != 0, num = (state & 0x10) != 0;
+    if (caps == m_capsLock && num == m_numLock)
+        return;
+    m_capsLock = caps;
+    m_numLock = num;
+    for (auto& [form, window] : m_windows)
+        window->setLockStates(caps, num);
+}
+
+bool QtPlatform::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        m_routedKey = nullptr;
+        FormWindow* w = formWindowFor(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!w || !chordFromQt(key->key(), key->modifiers()))
+            return false;
+        // The key goes to the window object first, as a key press; no shortcut of Qt's may
+        // take it before (the menu bar's own access letters come after, see menuBarKey).
+        key->accept();
+        return true;
+    }
+    case QEvent::KeyPress: {
+        trackLockKeys(event);
+        if (event == m_routedKey)
+            return false; // the same press on its way up to the parent widgets
+        FormWindow* w = formWindowFor(watched);
+        if (!w)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto chord = chordFromQt(key->key(), key->modifiers());
+        if (!chord)
+            return false;
+        m_routedKey = event;
+        bool took = false;
+        Form& form = w->form();
+        QPointer<FormWindow> window(w);
+        run([&] { took = form.key(*chord); });
+        if (took)
+            return true;
+        if (window && window->alive() && window->menuBarKey(key->key(), key->modifiers()))
+            return true;
+        return false;
+    }
+    case QEvent::KeyRelease:
+        m_routedKey = nullptr;
+        trackLockKeys(event);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- modal boxes ---
+
+MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,
+                                  const std::string& title, bool secondDefault)
+{
+    QMessageBox::Icon qIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MsgIcon::None: qIcon = QMessageBox::NoIcon; break;
+    case MsgIcon::Information: qIcon = QMessageBox::Information; break;
+    case MsgIcon::Warning: qIcon = QMessageBox::Warning; break;
+    case MsgIcon::Question: qIcon = QMessageBox::Question; break;
+    case MsgIcon::Error: qIcon = QMessageBox::Critical; break;
+    }
+    std::vector<std::pair<QMessageBox::StandardButton, MsgResult>> order;
+    switch (buttons) {
+    case MsgButtons::OK: order = {{QMessageBox::Ok, MsgResult::OK}}; break;
+    case MsgButtons::OKCancel: order = {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}}; break;
+    case MsgButtons::YesNo: order = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}}; break;
+    case MsgButtons::YesNoCancel:
+        order = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        break;
+    }
+    QMessageBox box(qIcon, qtText(title), qtLines(prompt), QMessageBox::NoButton, dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QAbstractButton*> made;
+    for (auto& [button, result] : order)
+        made.push_back(box.addButton(button));
+    box.setDefaultButton(static_cast<QPushButton*>(made[secondDefault && made.size() > 1 ? 1 : 0]));
+    if (buttons == MsgButtons::OK)
+        box.setEscapeButton(made[0]);
+    else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)
+        box.setEscapeButton(made.back());
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] == clicked)
+            return order[i].second;
+    // Closed without a button (Esc where no button stands for it): the last button's answer.
+    return order.back().second;
+}
+
+std::string QtPlatform::askText(const std::string& prompt, const std::string& title)
+{
+    QInputDialog dialog(dialogParent());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(qtText(title));
+    dialog.setLabelText(qtLines(prompt));
+    dialog.setTextValue(QString());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return coreText(dialog.textValue());
+}
+
+namespace {
+
+// "Text (*.txt)|*.txt|All|*.*" as Qt writes it: "Text (*.txt);;All (*.*)".
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i];
+        if (!description.contains(QLatin1Char('(')))
+            description += QStringLiteral(" (%1)").arg(patterns);
+        else
+            description = QStringLiteral("%1 (%2)").arg(description.left(description.indexOf(QLatin1Char('('))).trimmed(), patterns);
+        out << description;
+    }
+    if (out.isEmpty() && !filter.isEmpty())
+        out << filter;
+    return out.join(QStringLiteral(";;"));
+}
+
+constexpr unsigned OverwritePrompt = 0x2;
+constexpr unsigned FileMustExist = 0x1000;
+
+} // namespace
+
+std::string QtPlatform::fileDialog(DialogKind kind, const std::string& title, const std::string& filter,
+                                   unsigned flags, const std::string& initial)
+{
+    QFileDialog dialog(dialogParent(), qtText(title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(qtFilter(qtText(filter)));
+    if (kind == DialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, (flags & OverwritePrompt) == 0);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode((flags & FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    // The initial name is a host path (an earlier answer) or a bare name.
+    const QString start = QString::fromStdString(initial);
+    if (!start.isEmpty()) {
+        const QFileInfo info(start);
+        if (info.isAbsolute() || start.contains(QLatin1Char('/'))) {
+            dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        } else {
+            dialog.selectFile(start);
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+void QtPlatform::beep() { QApplication::beep(); }
+
+// --- pictures ---
+
+std::optional<PictureSize> QtPlatform::pictureSize(const std::string& hostPath)
+{
+    QImageReader reader(QString::fromStdString(hostPath));
+    if (!reader.canRead())
+        return std::nullopt;
+    const QSize declared = reader.size();
+    // A damaged file can have a sound header: only a picture that decodes counts.
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    const QSize size = declared.isValid() ? declared : image.size();
+    return PictureSize{size.width(), size.height()};
+}
+
+void QtPlatform::copyPictureToClipboard(const std::string& hostPath, PictureSize)
+{
+    QImage image(QString::fromStdString(hostPath));
+    if (image.isNull())
+        throw Failure(Condition::General, "Invalid picture: " + hostPath);
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+Printer& QtPlatform::printer() { return *m_printer; }
+
+// --- outside programs ---
+
+void QtPlatform::startCommand(const std::string& commandLine)
+{
+    QStringList words = QProcess::splitCommand(qtText(commandLine));
+    if (words.isEmpty())
+        throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
+    QString program = words.takeFirst();
+    // A bare name is a file of the working directory, as on the desktop the program came from.
+    if (!program.contains(QLatin1Char('/')) && QFileInfo::exists(program))
+        program = QFileInfo(program).absoluteFilePath();
+    if (!QProcess::startDetached(program, words, QDir::currentPath()))
+        throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
+}
+
+void QtPlatform::openHelp(const std::string& hostPath)
+{
+    const QString path = QString::fromStdString(hostPath);
+    if (!QFileInfo::exists(path))
+        throw Failure(Condition::FileNotFound, "File not found: " + hostPath);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+std::optional<std::string> QtPlatform::readRegistry(const std::string& key, const std::string& value)
+{
+    return readRegistryFile(registryFileFor(m_paths.driveRoot()), key, value);
+}
+
+// --- clock ---
+
+DateTime QtPlatform::now()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    return {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second()};
+}
+
+namespace {
+
+// The first character of a format that is not a field letter: the locale's separator.
+char separatorOf(const QString& format, char fallback)
+{
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || c.isLetter())
+            continue;
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F)
+            return static_cast<char>(c.unicode());
+        return fallback;
+    }
+    return fallback;
+}
+
+} // namespace
+
+char QtPlatform::dateSeparator() const { return separatorOf(QLocale().dateFormat(QLocale::ShortFormat), '/'); }
+
+char QtPlatform::timeSeparator() const { return separatorOf(QLocale().timeFormat(QLocale::ShortFormat), ':'); }
+
+} // namespace melodrion

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/paths.h"
+#include "platform/platform.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMainWindow;
+class QWidget;
+
+namespace melodrion {
+
+class FormWindow;
+class QtPrinter;
+
+// The desktop side of the platform interface: one top-level Qt window per loaded window object,
+// built from its state and kept in step with it both ways. The binding holds no program logic;
+// every event goes to the window object, which runs the same handler as the scripted driver.
+//
+// Needs a QApplication. Program paths (the printouts folder, the registry file) map through
+// `paths`.
+class QtPlatform : public QObject, public Platform {
+public:
+    explicit QtPlatform(PathMap paths);
+    ~QtPlatform() override;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    // Runs a call into the program (an event for a window object). While one runs, window
+    // timers and close requests wait for it to return, and caption and status updates are
+    // shown at most every RefreshMs with the window repainted (user input waits too).
+    void run(const std::function<void()>& call);
+    // Runs the call at once when no call into the program is running, otherwise after it.
+    void later(std::function<void()> call);
+    bool running() const { return m_busy > 0; }
+
+    // The window of a loaded form, or null.
+    QMainWindow* window(const std::string& formName) const;
+
+    // How often a running handler's caption and status changes reach the screen.
+    static constexpr int RefreshMs = 40;
+
+    // --- Platform ---
+    void formLoaded(Form&) override;
+    void formShown(Form&) override;
+    void formUnloaded(Form&) override;
+    void captionChanged(Form&) override;
+    void sizeChanged(Form&) override;
+    void controlChanged(Form&, const Control&) override;
+    void menuChanged(Form&, const MenuItem&) override;
+    void statusChanged(Form&, int panel) override;
+    void focusChanged(Form&, const Control&) override;
+    void timersChanged(Form&) override;
+    void programEnded() override;
+
+    MsgResult showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title,
+                          bool secondDefault) override;
+    std::string askText(const std::string& prompt, const std::string& title) override;
+    std::string fileDialog(DialogKind kind, const std::string& title, const std::string& filter, unsigned flags,
+                           const std::string& initial) override;
+    void beep() override;
+    std::optional<PictureSize> pictureSize(const std::string& hostPath) override;
+    void copyPictureToClipboard(const std::string& hostPath, PictureSize size) override;
+    Printer& printer() override;
+    void startCommand(const std::string& commandLine) override;
+    void openHelp(const std::string& hostPath) override;
+    std::optional<std::string> readRegistry(const std::string& key, const std::string& value) override;
+    DateTime now() override;
+    char dateSeparator() const override;
+    char timeSeparator() const override;
+
+    // --- for the windows ---
+    // A caption or status change is waiting in a window.
+    void refreshSoon();
+    // The parent for a modal box: the active window of the program, if any.
+    QWidget* dialogParent() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FormWindow* windowOf(const Form& form) const;
+    FormWindow* formWindowFor(QObject* object) const;
+    void refreshNow();
+    void flushDeferred();
+    void trackLockKeys(const QEvent* event);
+
+    PathMap m_paths;
+    std::map<const Form*, FormWindow*> m_windows;
+    std::vector<FormWindow*> m_shownOrder;
+    std::unique_ptr<QtPrinter> m_printer;
+
+    int m_busy = 0;
+    std::deque<std::function<void()>> m_deferred;
+    bool m_flushScheduled = false;
+
+    QElapsedTimer m_sinceRefresh;
+    QTimer m_refreshTimer;
+    bool m_refreshing = false;
+
+    const QEvent* m_routedKey = nullptr;
+    bool m_capsLock = false, m_numLock = false;
+};
+
+} // namespace melodrion
