@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,16 @@ namespace melodrion {
 inline std::string numberText(std::int64_t n)
 {
     return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n);
+}
+
+// The same, appended to `out`: for the texts built once per entry of a scan.
+inline void appendNumberText(std::string& out, std::int64_t n)
+{
+    char buf[24];
+    buf[0] = n < 0 ? '-' : ' ';
+    std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    auto end = std::to_chars(buf + 1, buf + sizeof buf, magnitude).ptr;
+    out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 } // namespace melodrion

@@ -72,6 +72,12 @@ private:
     void unloadCoverWindows();
 
     std::unique_ptr<RecordFile> m_file;
+    // ShowSRN's caption as last made: the counter and count it shows, and where the counter ends.
+    struct SearchCaption {
+        std::string text;
+        std::int32_t counter = -1, count = -1;
+        std::size_t digitsEnd = 0;
+    } m_searchCaption;
 };
 
 // The text box of each field, in field order.

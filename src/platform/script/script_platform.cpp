@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace melodrion {
 
@@ -32,6 +36,36 @@ std::string quote(const std::string& utf8)
 namespace {
 
 std::string q(const std::string& cp1253) { return quote(codepage::toUtf8(cp1253)); }
+
+// Whether a text may be written as it stands: printable ASCII with nothing to escape. Sixteen
+// bytes at a time where the processor has SSE2 (every x86-64 does).
+bool plainAscii(const char* s, std::size_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i quoteChar = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i firstPrintable = _mm_set1_epi8(0x20);
+        auto odd = [&](std::size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            // Signed compare: the bytes beyond ASCII count as below 0x20 as well.
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quoteChar), _mm_cmpeq_epi8(v, backslash)),
+                                _mm_cmplt_epi8(v, firstPrintable));
+        };
+        // The last sixteen bytes overlap what the loop looks at; one test at the end.
+        __m128i any = odd(n - 16);
+        for (std::size_t i = 0; i + 16 <= n; i += 16)
+            any = _mm_or_si128(any, odd(i));
+        return _mm_movemask_epi8(any) == 0;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
 
 const char* iconName(MsgIcon i)
 {
@@ -148,11 +182,18 @@ private:
 
 } // namespace
 
-ScriptPlatform::ScriptPlatform(std::ostream& transcript) : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)) {}
+ScriptPlatform::ScriptPlatform(std::ostream& transcript)
+    : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)), m_pending(new char[PendingCapacity])
+{
+}
 
-ScriptPlatform::~ScriptPlatform() = default;
+ScriptPlatform::~ScriptPlatform() { flushPending(); }
 
-void ScriptPlatform::line(const std::string& text) { m_out << text << '\n'; }
+void ScriptPlatform::line(const std::string& text)
+{
+    flushPending();
+    m_out << text << '\n';
+}
 
 void ScriptPlatform::formLoaded(Form& f) { line("load " + f.name()); }
 void ScriptPlatform::formShown(Form& f) { line("show " + f.name()); }
@@ -164,7 +205,58 @@ void ScriptPlatform::formUnloaded(Form& f)
     line("unload " + f.name());
 }
 
-void ScriptPlatform::captionChanged(Form& f) { line("caption " + f.name() + " " + q(f.caption())); }
+void ScriptPlatform::captionChanged(Form& f)
+{
+    // A scan comes here once per entry it examines. The lines gather in a buffer of our own,
+    // written out in large pieces, and before any other line so that the order holds. The line's
+    // head is kept for the window named last (windows live as long as the program).
+    if (m_lineForm != &f) {
+        m_lineHead.assign("caption ").append(f.name()).append(" \"");
+        m_lineForm = &f;
+    }
+    const std::string& caption = f.caption();
+    if (!plainAscii(caption.data(), caption.size())) {
+        std::string l = m_lineHead.substr(0, m_lineHead.size() - 1) + q(caption) + '\n';
+        pend(l.data(), l.size());
+        return;
+    }
+    const std::size_t size = m_lineHead.size() + caption.size() + 2;
+    if (m_pendingSize + size > PendingCapacity)
+        flushPending();
+    if (size > PendingCapacity) {
+        std::string l = m_lineHead + caption + "\"\n";
+        m_out.write(l.data(), static_cast<std::streamsize>(l.size()));
+        return;
+    }
+    char* to = m_pending.get() + m_pendingSize;
+    std::memcpy(to, m_lineHead.data(), m_lineHead.size());
+    to += m_lineHead.size();
+    std::memcpy(to, caption.data(), caption.size());
+    to += caption.size();
+    to[0] = '"';
+    to[1] = '\n';
+    m_pendingSize += size;
+}
+
+void ScriptPlatform::pend(const char* text, std::size_t size)
+{
+    if (m_pendingSize + size > PendingCapacity)
+        flushPending();
+    if (size > PendingCapacity) {
+        m_out.write(text, static_cast<std::streamsize>(size));
+        return;
+    }
+    std::memcpy(m_pending.get() + m_pendingSize, text, size);
+    m_pendingSize += size;
+}
+
+void ScriptPlatform::flushPending()
+{
+    if (m_pendingSize == 0)
+        return;
+    m_out.write(m_pending.get(), static_cast<std::streamsize>(m_pendingSize));
+    m_pendingSize = 0;
+}
 
 void ScriptPlatform::statusChanged(Form& f, int panel)
 {

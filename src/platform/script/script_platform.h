@@ -86,6 +86,16 @@ private:
     std::vector<Scheduled> m_timers;
     std::unique_ptr<Printer> m_printer;
     std::string m_registryFile;
+    // Caption lines not yet written to the transcript (see captionChanged), the head of such a
+    // line and the window it names.
+    static constexpr std::size_t PendingCapacity = 65536;
+    std::unique_ptr<char[]> m_pending;
+    std::size_t m_pendingSize = 0;
+    std::string m_lineHead;
+    const Form* m_lineForm = nullptr;
+    void pend(const char* text, std::size_t size);
+    // Writes the caption lines gathered; every other line and the destructor call it first.
+    void flushPending();
 
     long long clockMs();
 };

@@ -1,0 +1,306 @@
+#include "print_range.h"
+
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/number_text.h"
+#include "print_layout.h"
+#include "record_window/frm_istoriki.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace melodrion {
+
+namespace {
+
+constexpr Rgb DarkBlue{10, 10, 80};
+constexpr Rgb Red{255, 0, 0};
+constexpr int CollectionPerPage = 6;
+constexpr int FilingPerPage = 3;
+constexpr int LastPageNumberY = 15600;
+constexpr int OpusColumn = 80;
+
+struct RangeTexts {
+    const char* intro;
+    const char* firstTitle;
+    const char* lastTitle;
+};
+
+constexpr RangeTexts CollectionTexts{"Print a Range of Opus Numbers or the Entire Collection.",
+                                     "Melodrion 5.0x64: Print Collection/First Number",
+                                     "Melodrion 5.0x64: Print Collection/Last Number"};
+constexpr RangeTexts FilingTexts{"Print a Range of Opus Numbers for Filing.",
+                                 "Melodrion 5.0x64: Print for Filing/First Number",
+                                 "Melodrion 5.0x64: Print for Filing/Last Number"};
+
+struct Range {
+    double first = 0, last = 0;
+    std::int64_t count = 0; // whole entries; a range of any length prints whole
+};
+
+// An entry of the range could not be read: the command asks again, as for a bad number.
+struct EntryUnreadable {};
+
+enum class Outcome { Finished, AskAgain };
+
+using Layout = std::function<void(FrmIstoriki&, const Range&)>;
+
+void askAgainMessage(FrmIstoriki& w)
+{
+    message(w.app(), "Please type numbers between 1 and " + numberText(w.RecordCount), MsgIcon::Information);
+}
+
+// The range questions, then the pages. Finished also covers the ends without a print: the BOTH
+// message and a printer failure, which ends the command where it stands.
+Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
+{
+    Platform& platform = w.app().platform();
+    std::string firstText = platform.askText(std::string(t.intro) + "\r\nEnter First number to print:", t.firstTitle);
+    std::string lastText = platform.askText(std::string(t.intro) + "\r\nEnter Last number to print:", t.lastTitle);
+    if (firstText.empty() || lastText.empty()) {
+        message(w.app(), "You must enter a number in BOTH input boxes", MsgIcon::Information);
+        return Outcome::Finished;
+    }
+    auto first = typedNumber(firstText);
+    auto last = typedNumber(lastText);
+    if (!first || !last || *first < 1 || *last < 1 || *first > w.RecordCount || *last > w.RecordCount) {
+        askAgainMessage(w);
+        return Outcome::AskAgain;
+    }
+    if (*first > *last) {
+        message(w.app(), "Last number to print must be greater than First number to print.", MsgIcon::Information);
+        return Outcome::AskAgain;
+    }
+    Range r{*first, *last, static_cast<std::int64_t>(std::nearbyint(*last + 1 - *first))};
+    w.CurrentNo = static_cast<std::int32_t>(std::nearbyint(*first - 1));
+    try {
+        layout(w, r);
+    } catch (const EntryUnreadable&) {
+        askAgainMessage(w);
+        return Outcome::AskAgain;
+    } catch (const Failure&) {
+        // A printer failure: what was printed stays printed, the status keeps its last text.
+        return Outcome::Finished;
+    }
+    return Outcome::Finished;
+}
+
+void showNext(FrmIstoriki& w)
+{
+    ++w.CurrentNo;
+    try {
+        w.ShowCR();
+    } catch (const Failure&) {
+        throw EntryUnreadable{};
+    }
+}
+
+void completed(FrmIstoriki& w, const Range& r)
+{
+    message(w.app(),
+            "Printing Opus Numbers from " + typedNumberText(r.first) + " to " + typedNumberText(r.last) +
+                "  has been completed",
+            MsgIcon::Information);
+    w.setStatus(2, "");
+}
+
+void text(Printer& p, const char* t) { p.printItems({PrintItem::Text(t)}); }
+
+void printingStatus(FrmIstoriki& w, Printer& p)
+{
+    w.setStatus(2, "Printing... Opus Number <" + numberText(w.CurrentNo) + " > ");
+    p.printEmptyLine(); // ends the rule left open
+}
+
+void collectionHead(Printer& p, Platform& platform)
+{
+    p.printEmptyLine();
+    p.printItems({PrintItem::Text("Melodrion 5.0x64 - My Music Collection: Printed on " + printedAt(platform))});
+    p.printItems({PrintItem::Text(rule('_'))});
+}
+
+void pageNumber(Printer& p, std::int64_t page)
+{
+    p.printEmptyLine();
+    p.printItems({PrintItem::Text("Page Number = "), PrintItem::Number(page)});
+}
+
+void collectionPages(FrmIstoriki& w, const Range& range, bool colour)
+{
+    Platform& platform = w.app().platform();
+    Printer& p = platform.printer();
+    p.setFont(PrintFont, PrintPoints);
+    if (colour) {
+        p.setColorMode(true);
+        p.setForeColor(DarkBlue);
+    }
+    collectionHead(p, platform);
+
+    int onPage = 0;
+    std::int64_t page = 0;
+    for (std::int64_t i = 1; i <= range.count; ++i) {
+        ++onPage;
+        showNext(w);
+        const CatalogRecord& r = w.RecordBuffer;
+        p.printEmptyLine();
+        if (colour)
+            p.setForeColor(Red);
+        p.printItems({PrintItem::Text(composerAndTitle(r))});
+        if (colour)
+            p.setForeColor(DarkBlue);
+        text(p, "ORCHESTRA/CONDUCTOR");
+        printField(p, r, Field::Orchestra);
+        text(p, "SOLOISTS");
+        printField(p, r, Field::Soloists);
+        text(p, "COVER");
+        printField(p, r, Field::Cover);
+        text(p, "IDENTITY");
+        printIdentityLine(p, r, OpusColumn, w.CurrentNo);
+        p.printItems({PrintItem::Text(rule('_'))}, true);
+        printingStatus(w, p);
+
+        if (onPage == CollectionPerPage) {
+            ++page;
+            pageNumber(p, page);
+            onPage = 0;
+            if (i != range.count) {
+                p.newPage();
+                collectionHead(p, platform);
+            }
+        }
+    }
+    if (onPage != 0) {
+        // The number of a part-filled last page stands where a full page's number falls.
+        ++page;
+        p.setCurrentY(LastPageNumberY);
+        pageNumber(p, page);
+    }
+    p.endDoc();
+    completed(w, range);
+    if (colour)
+        p.setColorMode(false);
+}
+
+void filingPages(FrmIstoriki& w, const Range& range)
+{
+    Printer& p = w.app().platform().printer();
+    int onPage = 0;
+    for (std::int64_t i = 1; i <= range.count; ++i) {
+        ++onPage;
+        showNext(w);
+        const CatalogRecord& r = w.RecordBuffer;
+        p.setFont(PrintFont, PrintPoints);
+        for (int k = 0; k < 6; ++k)
+            p.printEmptyLine();
+        text(p, rule('_').c_str());
+        p.printEmptyLine();
+        p.printItems({PrintItem::Text(composerAndTitle(r))});
+        text(p, rule('_').c_str());
+        text(p, "ORCHESTRA/CONDUCTOR");
+        printField(p, r, Field::Orchestra);
+        text(p, rule('_').c_str());
+        text(p, "SOLOISTS");
+        printField(p, r, Field::Soloists);
+        text(p, rule('_').c_str());
+        text(p, "COVER");
+        printField(p, r, Field::Cover);
+        text(p, rule('_').c_str());
+        text(p, "IDENTITY");
+        printIdentityLine(p, r, OpusColumn, w.CurrentNo);
+        text(p, rule('_').c_str());
+        p.printItems({PrintItem::Text(rule('-'))}, true);
+        printingStatus(w, p);
+
+        if (onPage == FilingPerPage) {
+            p.newPage();
+            onPage = 0;
+        }
+    }
+    p.endDoc();
+    completed(w, range);
+}
+
+void untilFinished(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
+{
+    while (rangeRun(w, t, layout) == Outcome::AskAgain) {
+    }
+}
+
+} // namespace
+
+std::optional<double> typedNumber(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    // Only plain decimal notation: from_chars alone would also take "inf" and "nan".
+    std::size_t i = 0, digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t e = i + 1;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
+            ++e;
+        std::size_t expDigits = 0;
+        while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e])))
+            ++e, ++expDigits;
+        if (expDigits == 0)
+            return std::nullopt;
+        i = e;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+std::string typedNumberText(double n)
+{
+    if (n == std::floor(n) && std::fabs(n) < 9e15)
+        return numberText(static_cast<std::int64_t>(n));
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", std::fabs(n));
+    return (n < 0 ? "-" : " ") + std::string(buf);
+}
+
+void PrintCollectionRange(FrmIstoriki& w)
+{
+    untilFinished(w, CollectionTexts, [](FrmIstoriki& win, const Range& r) { collectionPages(win, r, false); });
+}
+
+void printCollection(FrmIstoriki& w)
+{
+    for (;;) {
+        MsgResult colour = message(w.app(), "Do you Wish to Print in Color?", MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (colour == MsgResult::No) {
+            PrintCollectionRange(w);
+            return;
+        }
+        if (colour != MsgResult::Yes)
+            return;
+        // Asking again starts from the colour question.
+        if (rangeRun(w, CollectionTexts, [](FrmIstoriki& win, const Range& r) { collectionPages(win, r, true); }) ==
+            Outcome::Finished)
+            return;
+    }
+}
+
+void printForFiling(FrmIstoriki& w) { untilFinished(w, FilingTexts, filingPages); }
+
+} // namespace melodrion

@@ -1,0 +1,49 @@
+#include "print_selection.h"
+
+#include "platform/application.h"
+#include "platform/number_text.h"
+#include "print_layout.h"
+#include "record_window/frm_istoriki.h"
+
+namespace melodrion {
+
+void toPrint(FrmIstoriki& w)
+{
+    w.setStatus(2, "Opus Number <" + numberText(w.CurrentNo) +
+                       " > will be printed. Click on 'PRINT' to print all selected opus numbers");
+    Printer& p = w.app().platform().printer();
+    p.setFont(PrintFont, PrintPoints);
+
+    ++w.SelectedOnPage;
+    if (w.SelectedOnPage == 1) {
+        for (int i = 0; i < 3; ++i)
+            p.printEmptyLine();
+        p.printItems({PrintItem::Text("Melodrion 5.0x64 My Music Collection: Printed on " +
+                                      printedAt(w.app().platform()))});
+    }
+
+    const CatalogRecord& r = w.RecordBuffer;
+    p.printItems({PrintItem::Text(rule('-'))});
+    printIdentityLine(p, r, 90, w.CurrentNo);
+    p.printItems({PrintItem::Text(composerAndTitle(r))});
+    printField(p, r, Field::Orchestra);
+    printField(p, r, Field::Soloists);
+    printField(p, r, Field::Cover);
+    p.printItems({PrintItem::Text(rule('-'))});
+
+    if (w.SelectedOnPage == 8) {
+        p.newPage();
+        w.SelectedOnPage = 0;
+    }
+}
+
+void endPrint(FrmIstoriki& w)
+{
+    w.setStatus(2, "");
+    w.app().platform().printer().endDoc();
+    w.SelectedOnPage = 0;
+    message(w.app(), "Opus Number(s) you have selected by clicking\r\non <TO PRINT>, are now being printed.",
+            MsgIcon::Information);
+}
+
+} // namespace melodrion

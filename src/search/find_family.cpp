@@ -1,0 +1,245 @@
+#include "find_family.h"
+
+#include "platform/application.h"
+#include "platform/number_text.h"
+#include "printing/print_selection.h"
+#include "record_window/frm_istoriki.h"
+#include "storage/record_scanner.h"
+
+#include <cstring>
+
+namespace melodrion {
+
+namespace {
+
+using F = Field;
+
+constexpr const char* WasNotFound = " was Not Found";
+constexpr const char* WereNotFound = " were Not Found";
+constexpr const char* AndIdentityText = "and Identity text:";
+constexpr const char* ComposerAnd = "Search for Composer and:";
+
+FindMember find(const char* menu, const char* button, const char* prompt, const char* title,
+                std::vector<Field> fields, const char* label)
+{
+    return {menu, button, {{prompt, title, std::move(fields), label}}, nullptr, WasNotFound};
+}
+
+FindMember seek(const char* menu, std::vector<FindInput> inputs, const char* refusal)
+{
+    return {menu, nullptr, std::move(inputs), refusal, WereNotFound};
+}
+
+std::vector<FindMember> buildFamily()
+{
+    return {
+        find("mnuISBN", "cmdFindISBN", "Find Identity:", "Melodrion 5.0x64: Find Identity", {F::Identity}, "CD Identiry "),
+        find("mnuAuthor", "cmdFindAuthor", "Find Composer:", "Melodrion 5.0x64: Find Composer", {F::Composer}, "Composer "),
+        find("mnuTitle", "cmdFindTitle", "Find Title:", "Melodrion 5.0x64: Find Title", {F::Title}, "Text "),
+        find("mnuAlloi", "cmdFindAlloi", "Find Orchestra/Conductor:", "Melodrion 5.0x64: Find Orchestra/Conductor",
+             {F::Orchestra}, "Orchestra/Conductor "),
+        find("mnuEkdot", "cmdFindEkdot", "Find Soloist:", "Melodrion 5.0x64: Find Soloist", {F::Soloists}, "Soloist "),
+        find("mnuCover", "cmdCover", "Find Text in Cover:", "Melodrion 5.0x64: Find Text in Cover", {F::Cover}, "The text "),
+        find("mnuAnyAuthorTitle", nullptr,
+             "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:",
+             "Melodrion 5.0x64: Find Any Name", {F::Soloists, F::Orchestra, F::Title, F::Composer}, "Name "),
+
+        seek("mnuAuthorTitle",
+             {{ComposerAnd, "Melodrion 5.0x64: Search for Composer and Title", {F::Composer}, "Composer "},
+              {"and Title:", "Melodrion 5.0x64: Search for Title and Composer", {F::Title}, " and Title Text "}},
+             "Please type both the name of the Composer and the Title text"),
+        seek("mnuTitleAlloi",
+             {{"Search for Title and:", "Melodrion 5.0x64: Search for Title and Orchestra", {F::Title}, "Title Text "},
+              {"and Orchestra/Conductor:", "Melodrion 5.0x64: Search for Orchestra and Title", {F::Orchestra},
+               " and Orchestra/Conductor "}},
+             "Please type both Title text and the Orchestra/Conductor"),
+        seek("mnuAlloiEkdot",
+             {{"Search for Orchestra/Conductor and:", "Melodrion 5.0x64: Search for Orchestra and Soloist",
+               {F::Orchestra}, "Orchestra/Conductor "},
+              {"and Soloist:", "Melodrion 5.0x64: Search for Soloist and Orchestra", {F::Soloists}, " and Soloist "}},
+             "Please type both Orchestra/Conductor and Soloist Names"),
+        seek("mnuTitleEkdot",
+             {{"Search for Title and:", "Melodrion 5.0x64: Search for Title and Soloist", {F::Title}, "Text Title "},
+              {"and Soloist:", "Melodrion 5.0x64: Search for Soloist and Title", {F::Soloists}, " and Soloist "}},
+             "Please type both Title Text and the Name of the Soloist"),
+        seek("mnuAuthorAlloi",
+             {{ComposerAnd, "Melodrion 5.0x64: Search for Composer and Orchestra", {F::Composer}, "Composer "},
+              {"and Orchestra/Conductor:", "Melodrion 5.0x64: Search for Orchestra and Composer", {F::Orchestra},
+               " and Orchestra/Conductor "}},
+             "Please type both the Composer and Orchestra/Conductor Names"),
+        seek("mnuAuthorEkdot",
+             {{ComposerAnd, "Melodrion 5.0x64: Search for Composer and Soloist", {F::Composer}, "Composer "},
+              {"and Soloist:", "Melodrion 5.0x64: Search for Soloist and Composer", {F::Soloists}, " and Soloist "}},
+             "Please type both Composer and Soloist Names"),
+
+        seek("mnuIDComposer",
+             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Identity", {F::Composer}, "Composer "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Identity, Composer", {F::Identity}, " and Identity Text "}},
+             "Please type both the name of the Composer and the Identity text"),
+        seek("mnuIDtitle",
+             {{"Search for Title and:", "Melodrion 5.0x64: Search Title and Identity", {F::Title}, "Title Text "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Title", {F::Identity}, " and Identity text "}},
+             "Please type both Title text and Identity text"),
+        seek("mnuIDorchestra",
+             {{"Search for Orchestra/Conductor and:", "Melodrion 5.0x64: Search Orchestra and Identity",
+               {F::Orchestra}, "Orchestra/Conductor "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Orchestra", {F::Identity},
+               " and Identity text "}},
+             "Please type both Orchestra/Conductor Names and  Identity text"),
+        seek("mnuIDsoloists",
+             {{"Soloist:", "Melodrion 5.0x64: Search Soloist and Identity", {F::Soloists}, "Soloist "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Soloist", {F::Identity}, " Identity text "}},
+             "Please type both Soloist Names and Identity text"),
+        seek("mnuIDcover",
+             {{"Cover text:", "Melodrion 5.0x64: Search Cover and Identity", {F::Cover}, "Cover text "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Cover", {F::Identity}, " Identity text "}},
+             "Please type both Cover text and Identity text"),
+
+        seek("mnuIDComposerTitle",
+             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Title, Id.", {F::Composer}, "Composer "},
+              {"and Title:", "Melodrion 5.0x64: Search Title, Composer, Id.", {F::Title}, " and Title Text "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Title", {F::Identity}, " and Identity Text "}},
+             "Please type the name of the Composer and the Title text and the Identity text."),
+        seek("mnuIDComposerOrchestra",
+             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Orchestra, Id.", {F::Composer}, "Composer "},
+              {"and Orchestra/Conductor", "Melodrion 5.0x64: Search Orchestra, Composer, Id.", {F::Orchestra},
+               " and Orchestra/Conductor "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Orchestra", {F::Identity},
+               " and Identity Text "}},
+             "Please type the name of the Composer and the Orchestra/Conductor and the Identity text."),
+        seek("mnuIDComposerSoloist",
+             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Soloist, Id.", {F::Composer}, "Composer "},
+              {"and Soloist:", "Melodrion 5.0x64: Search Soloist, Composer, Id.", {F::Soloists}, " and Soloist "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Soloist", {F::Identity},
+               " and Identity Text "}},
+             "Please type the name of the Composer and the name of the Soloist and the Identity text."),
+        seek("mnuIDComposerCover",
+             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Cover, Id.", {F::Composer}, "Composer "},
+              {"and Cover text:", "Melodrion 5.0x64: Search Cover, Composer, Id.", {F::Cover}, " and Cover text "},
+              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Cover", {F::Identity}, " and Identity Text "}},
+             "Please type the name of the Composer, the Cover text and the Identity text"),
+    };
+}
+
+// One typed text and where in an entry's 455 bytes it is looked for.
+struct Probe {
+    std::string text;
+    std::vector<FieldLayout> fields;
+};
+
+bool entryMatches(const char* entry, const std::vector<Probe>& probes)
+{
+    for (const auto& p : probes) {
+        bool found = false;
+        for (const auto& f : p.fields)
+            if (occursIn({entry + f.offset, f.width}, p.text)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+void noneOther(FrmIstoriki& w)
+{
+    message(w.app(), "None Other Similar Opus Number Found", MsgIcon::Warning);
+    w.ShowCR();
+}
+
+} // namespace
+
+const std::vector<FindMember>& findFamily()
+{
+    static const std::vector<FindMember> family = buildFamily();
+    return family;
+}
+
+bool occursIn(std::string_view field, std::string_view text)
+{
+    const std::size_t n = field.size(), m = text.size();
+    if (m > n)
+        return false;
+    if (m == 0)
+        return true;
+    // memchr for the first byte, then a compare: far faster than a general search on fields
+    // this short.
+    const char* p = field.data();
+    const char* const lastStart = p + (n - m);
+    const char first = text.front();
+    while (p <= lastStart) {
+        p = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(lastStart - p) + 1));
+        if (!p)
+            return false;
+        if (std::memcmp(p + 1, text.data() + 1, m - 1) == 0)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
+void runFind(FrmIstoriki& w, const FindMember& member)
+{
+    Application& app = w.app();
+    w.SearchCounter = 0;
+
+    // Every input box is shown, even after one was left empty; only then is the request judged.
+    std::vector<Probe> probes;
+    bool allTyped = true;
+    for (const auto& in : member.inputs) {
+        Probe p{app.platform().askText(in.prompt, in.title), {}};
+        for (Field f : in.fields)
+            p.fields.push_back(kFieldLayout[static_cast<std::size_t>(f)]);
+        allTyped = allTyped && !p.text.empty();
+        probes.push_back(std::move(p));
+    }
+    if (!allTyped) {
+        if (member.refusal)
+            message(app, member.refusal, MsgIcon::Warning);
+        return;
+    }
+
+    RecordScanner scanner(w.recordFile());
+    bool matchSeen = false;
+    std::int64_t pos = 1;
+    for (;;) {
+        for (;; ++pos) {
+            if (w.SearchCounter < w.RecordCount)
+                ++w.SearchCounter;
+            w.ShowSRN();
+            if (pos > w.RecordCount || entryMatches(scanner.entry(static_cast<std::int32_t>(pos)), probes))
+                break;
+        }
+        if (pos > w.RecordCount)
+            break;
+
+        matchSeen = true;
+        w.CurrentNo = static_cast<std::int32_t>(pos);
+        w.ShowCR();
+        MsgResult answer = message(app, "Do you Wish to Print Opus Number " + numberText(pos) + " ;",
+                                   MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Yes)
+            toPrint(w);
+        else if (answer != MsgResult::No)
+            return; // Cancel or the box closed: the match stays on screen
+        if (w.CurrentNo == w.RecordCount) {
+            noneOther(w);
+            return;
+        }
+        pos = static_cast<std::int64_t>(w.CurrentNo) + 1;
+        scanner.forget();
+    }
+
+    if (matchSeen) {
+        noneOther(w);
+        return;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        text.append(member.inputs[i].notFoundLabel).append(probes[i].text);
+    message(app, text + member.notFoundEnd, MsgIcon::Information);
+    w.ShowCR();
+}
+
+} // namespace melodrion
