@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -214,6 +215,7 @@ QWidget* FormWindow::makeWidget(const Control& c)
     }
     case ControlKind::ComboBox: {
         auto* combo = new QComboBox(m_client);
+        combo->setModel(new QStringListModel(combo));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
@@ -342,16 +344,20 @@ void FormWindow::applyItems(const Control& c, QComboBox* combo)
     const bool oneAdded = c.items.size() == shown.size() + 1 &&
                           std::equal(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(),
                                      c.items.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+    // A plain list of strings as the model: one item object per name would cost more than
+    // reading and sorting the lists (and as much again to free them at the end).
+    auto* model = qobject_cast<QStringListModel*>(combo->model());
     if (oneAdded) {
         combo->insertItem(static_cast<int>(first), qtText(c.items[first]));
     } else {
-        // One step for the whole list: thousands of single inserts would each touch the model.
         QStringList list;
         list.reserve(static_cast<qsizetype>(c.items.size()));
         for (const auto& item : c.items)
             list.append(qtText(item));
-        combo->clear();
-        combo->addItems(list);
+        if (model)
+            model->setStringList(list);
+        else
+            combo->addItems(list);
     }
     shown = c.items;
     combo->setCurrentIndex(-1);
