@@ -58,7 +58,7 @@ private slots:
     void initTestCase()
     {
         if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("this machine has a default printer; the PDF path is for machines without one");
+            QSKIP("a default printer is still reachable; this test is for a machine without one");
     }
 
     // Pages as drawn; a new page right before the end yields no empty sheet.
@@ -152,5 +152,16 @@ private slots:
     }
 };
 
-MELODRION_QT_TEST_MAIN(PrinterTest)
+int main(int argc, char** argv)
+{
+    // No printer, whatever the machine has: the print server is one that is not there.
+    qputenv("CUPS_SERVER", "/nonexistent/melodrion-no-print-server.sock");
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PrinterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "printer_test.moc"
