@@ -73,8 +73,9 @@ CONF
 }
 
 stop_print_server() {
-    if [ -n "$cups_pid" ] && kill -0 "$cups_pid" 2>/dev/null; then
-        if [ "$(id -u)" -eq 0 ]; then kill "$cups_pid"; else sudo -n kill "$cups_pid"; fi
+    # Started through sudo, the scheduler is not ours to signal, so sudo ends it as well.
+    if [ -n "$cups_pid" ]; then
+        if [ "$(id -u)" -eq 0 ]; then kill "$cups_pid" 2>/dev/null; else sudo -n kill "$cups_pid" 2>/dev/null; fi || true
         wait "$cups_pid" 2>/dev/null || true
     fi
     cups_pid=""
