@@ -5,6 +5,7 @@
 #include "platform/number_text.h"
 #include "print_layout.h"
 #include "record_window/frm_istoriki.h"
+#include "record_window/number_input.h"
 
 #include <charconv>
 #include <cmath>
@@ -232,42 +233,23 @@ void untilFinished(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
 
 std::optional<double> typedNumber(std::string_view s)
 {
-    while (!s.empty() && s.front() == ' ')
+    // The same numbers as the go-to and Paste prompts take; their exact value, fraction included.
+    const TypedNumber typed = readTypedNumber(s);
+    if (typed.kind == TypedNumber::Kind::NotANumber)
+        return std::nullopt;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
         s.remove_prefix(1);
-    }
-    // Only plain decimal notation: from_chars alone would also take "inf" and "nan".
-    std::size_t i = 0, digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-        ++i, ++digits;
-    if (i < s.size() && s[i] == '.')
-        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
-            ++digits;
-    if (digits == 0)
-        return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t e = i + 1;
-        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
-            ++e;
-        std::size_t expDigits = 0;
-        while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e])))
-            ++e, ++expDigits;
-        if (expDigits == 0)
-            return std::nullopt;
-        i = e;
-    }
-    if (i != s.size())
-        return std::nullopt;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
-        return std::nullopt;
-    return negative ? -v : v;
+    if (ec != std::errc() || end != s.data() + s.size()) {
+        // "5." is a number to the prompts; read it as its whole part.
+        v = static_cast<double>(typed.whole);
+    }
+    return typed.negative ? -v : v;
 }
 
 std::string typedNumberText(double n)

@@ -15,8 +15,8 @@ void PrintCollectionRange(FrmIstoriki& w);
 // Print for Filing: a range three framed entries to a page.
 void printForFiling(FrmIstoriki& w);
 
-// A typed answer read as a decimal number: blanks around it, an optional sign, digits with an
-// optional fraction and exponent. nullopt for anything else.
+// A typed answer read as a number, as the go-to and Paste prompts read it (readTypedNumber), with
+// its fraction kept. nullopt for anything else.
 std::optional<double> typedNumber(std::string_view text);
 // A typed number written as the program writes numbers: the sign position, then the digits
 // (7 and 7.0 both give " 7"; 7.5 gives " 7.5").

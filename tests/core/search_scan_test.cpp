@@ -1,0 +1,136 @@
+#include "platform/errors.h"
+#include "printing/print_range.h"
+#include "search/find_family.h"
+#include "storage/record_file.h"
+#include "storage/record_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace melodrion;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScannerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = fs::temp_directory_path() / ("melodrion-scan-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove(m_path);
+    }
+    void TearDown() override { fs::remove(m_path); }
+
+    // Entries whose every byte tells the entry and the position in it; then `extra` bytes more.
+    void write(int entries, int extra = 0)
+    {
+        std::ofstream out(m_path, std::ios::binary);
+        for (int n = 1; n <= entries; ++n)
+            out << expected(n);
+        out << expected(entries + 1).substr(0, static_cast<size_t>(extra));
+    }
+    static std::string expected(int n)
+    {
+        std::string e(RecordLength, ' ');
+        for (size_t i = 0; i < RecordLength; ++i)
+            e[i] = static_cast<char>('!' + (n * 7 + static_cast<int>(i)) % 90);
+        return e;
+    }
+    fs::path m_path;
+};
+
+} // namespace
+
+TEST_F(ScannerTest, GivesEveryEntryInOrderAcrossBlocksAndZerosPastTheEnd)
+{
+    const int count = 3 * RecordScanner::EntriesPerBlock + 17;
+    write(count, 100);
+    RecordFile file(m_path);
+    RecordScanner scan(file);
+    for (int n = 1; n <= count; ++n)
+        ASSERT_EQ(std::string(scan.entry(n), RecordLength), expected(n)) << n;
+    std::string partial = expected(count + 1).substr(0, 100) + std::string(RecordLength - 100, '\0');
+    EXPECT_EQ(std::string(scan.entry(count + 1), RecordLength), partial);
+    EXPECT_EQ(std::string(scan.entry(count + 500), RecordLength), std::string(RecordLength, '\0'));
+}
+
+TEST_F(ScannerTest, JumpsBackAndForthAndRereadsAfterForget)
+{
+    write(1000);
+    RecordFile file(m_path);
+    RecordScanner scan(file);
+    for (int n : {700, 3, 144, 145, 999, 1, 288, 289})
+        ASSERT_EQ(std::string(scan.entry(n), RecordLength), expected(n)) << n;
+
+    CatalogRecord changed;
+    changed.makeDeleted();
+    scan.entry(5);
+    file.write(5, changed);
+    EXPECT_EQ(std::string(scan.entry(5), RecordLength), expected(5)); // the block as it was read
+    scan.forget();
+    EXPECT_EQ(std::string(scan.entry(5), RecordLength), std::string(changed.bytes(), RecordLength));
+}
+
+TEST_F(ScannerTest, RefusesEntryNumbersBelowOne)
+{
+    write(3);
+    RecordFile file(m_path);
+    RecordScanner scan(file);
+    for (int n : {0, -1}) {
+        try {
+            scan.entry(n);
+            FAIL() << n;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.condition(), Condition::BadRecordNumber);
+        }
+    }
+}
+
+TEST(OccursIn, ComparesByteForByteWithinTheWholeField)
+{
+    struct Case {
+        std::string field, text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"J.S. Bach    ", "Bach", true},   {"J.S. Bach    ", "bach", false}, {"J.S. Bach    ", "Bach    ", true},
+        {"J.S. Bach    ", "Bach     ", false}, // one blank more than the field holds
+        {"abcab", "cab", true},            {"abcab", "abcab", true},         {"abcab", "abcabc", false},
+        {"aaab", "aab", true},             {"\xCC\xF0\xE1\xF7", "\xF0\xE1", true}, {"", "a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(occursIn(c.field, c.text), c.found) << "'" << c.text << "' in '" << c.field << "'";
+}
+
+TEST(FindFamily, SevenFindsAndFifteenSeeksEachOnItsOwnMenuItem)
+{
+    const auto& family = findFamily();
+    ASSERT_EQ(family.size(), 22u);
+    std::set<std::string> menus;
+    for (const auto& m : family) {
+        menus.insert(m.menu);
+        EXPECT_EQ(m.refusal == nullptr, m.inputs.size() == 1) << m.menu;
+    }
+    EXPECT_EQ(menus.size(), 22u);
+}
+
+TEST(TypedRangeNumbers, ReadAsTheGoToPromptReadsThemAndWriteAsNumbers)
+{
+    const std::pair<const char*, double> numbers[] = {{"7", 7}, {" 7 ", 7}, {"7.0", 7}, {"7.5", 7.5}, {"+3", 3},
+                                                      {"5.", 5}, {".5", 0.5}, {"\t12", 12}, {"99999999999", 99999999999.0}};
+    for (auto [text, value] : numbers) {
+        auto n = typedNumber(text);
+        ASSERT_TRUE(n) << text;
+        EXPECT_DOUBLE_EQ(*n, value) << text;
+    }
+    for (const char* text : {"", " ", "abc", "1e1", "&H10", "1,000", "7 7", "inf", "nan", "-"})
+        EXPECT_FALSE(typedNumber(text)) << text;
+    EXPECT_EQ(typedNumberText(7.0), " 7");
+    EXPECT_EQ(typedNumberText(7.5), " 7.5");
+    EXPECT_EQ(typedNumberText(32768), " 32768");
+}
