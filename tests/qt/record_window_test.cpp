@@ -135,6 +135,36 @@ private slots:
         QVERIFY(action->text().endsWith(QLatin1Char('\t') + QString::fromStdString(shortcut)));
     }
 
+    // Alt and a button's access letter press the button through the window object; Alt and a
+    // menu's letter, which no button takes, open that menu.
+    void accessLettersPressTheirButtons_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Alt+S SAVE OPUS") << int(Qt::Key_S) << "cmdCorrect";
+        QTest::newRow("Alt+Y IDENTITY") << int(Qt::Key_Y) << "cmdFindISBN";
+        QTest::newRow("Alt+U OPUS #") << int(Qt::Key_U) << "cmdFindcode";
+    }
+    void accessLettersPressTheirButtons()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        RunningProgram p;
+        int ran = 0;
+        p.form().onClick(button.toStdString(), [&] { ++ran; });
+        QTest::keyClick(p.window(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(ran, 1);
+    }
+
+    void altAndAMenuLetterOpensTheMenu()
+    {
+        RunningProgram p;
+        QTest::keyClick(p.window(), Qt::Key_D, Qt::AltModifier);
+        QAction* active = p.window()->menuBar()->activeAction();
+        QVERIFY(active);
+        QCOMPARE(active->objectName(), QStringLiteral("mnuFind"));
+    }
+
     void menuItemsClickThroughTheObject()
     {
         RunningProgram p;
@@ -149,8 +179,10 @@ private slots:
         RunningProgram p;
         auto* box = p.widget<QLineEdit>("txtTitlos");
         box->clear();
-        typeText(box, QStringLiteral("Ωδή"));
-        QCOMPARE(p.form().text("txtTitlos"), codepage::fromUtf8("Ωδή"));
+        // Plain letters pass through the window object's key handling untaken.
+        typeText(box, QStringLiteral("Ode No 7 Ωδή"));
+        QCOMPARE(box->text(), QStringLiteral("Ode No 7 Ωδή"));
+        QCOMPARE(p.form().text("txtTitlos"), codepage::fromUtf8("Ode No 7 Ωδή"));
     }
 
     void aPickFillsTheOrchestraAndSavesTheEntry()
