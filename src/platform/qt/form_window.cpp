@@ -136,7 +136,16 @@ FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr),
     applyPending();
 }
 
-FormWindow::~FormWindow() = default;
+FormWindow::~FormWindow()
+{
+    // The controls go first, while this window still knows it is gone: a widget may signal a
+    // change as it is destroyed, and no such signal may reach a window object that has ended.
+    m_unloaded = true;
+    for (auto& [name, timer] : m_timers)
+        timer->stop();
+    delete m_client;
+    m_widgets.clear();
+}
 
 QSize FormWindow::clientArea() const
 {
