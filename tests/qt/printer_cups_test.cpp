@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPrinterInfo>
-#include <QRegularExpression>
 
 #include <filesystem>
 #include <fstream>
@@ -40,8 +39,7 @@ int finishedPageCount(const std::filesystem::path& pdf)
     const std::string bytes = bytesOf(pdf);
     if (bytes.find("%%EOF") == std::string::npos)
         return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return static_cast<int>(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).count(page));
+    return pdfPageObjects(bytes);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPrinterInfo>
-#include <QRegularExpression>
 
 #include <filesystem>
 #include <fstream>
@@ -33,13 +32,11 @@ std::vector<std::filesystem::path> pdfs(const RunningProgram& p)
     return out;
 }
 
-// The page objects of a PDF (Qt writes their dictionaries uncompressed).
 int pageCount(const std::filesystem::path& pdf)
 {
     std::ifstream in(pdf, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return static_cast<int>(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).count(page));
+    return pdfPageObjects(bytes);
 }
 
 void printLines(Printer& printer, int count)

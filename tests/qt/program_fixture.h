@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,6 +136,21 @@ inline void whenModal(std::function<void(QWidget*)> answer)
 }
 
 inline QString utf8(const std::string& s) { return QString::fromStdString(s); }
+
+// The page objects of a PDF: "/Type /Page" (not "/Pages"); Qt writes their dictionaries
+// uncompressed.
+inline int pdfPageObjects(const std::string& bytes)
+{
+    int pages = 0;
+    for (size_t at = bytes.find("/Type"); at != std::string::npos; at = bytes.find("/Type", at + 5)) {
+        size_t p = at + 5;
+        while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\r' || bytes[p] == '\n'))
+            ++p;
+        if (bytes.compare(p, 5, "/Page") == 0 && (p + 5 >= bytes.size() || !std::isalpha(static_cast<unsigned char>(bytes[p + 5]))))
+            ++pages;
+    }
+    return pages;
+}
 
 // Types a text into a widget key by key, letters outside Latin-1 included.
 inline void typeText(QWidget* widget, const QString& text)
