@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 namespace melodrion {
@@ -45,7 +46,12 @@ void Form::restoreDesign()
 
 void Form::setCaption(const std::string& caption)
 {
-    if (caption == m_caption)
+    // A scan sets the caption for every entry it examines, with a counter near the end that
+    // changes every time: the end is compared first, the whole text only when that is equal.
+    const std::size_t n = caption.size();
+    const bool endsDiffer = n == m_caption.size() && n >= 16 &&
+                            std::memcmp(caption.data() + n - 16, m_caption.data() + n - 16, 16) != 0;
+    if (!endsDiffer && caption == m_caption)
         return;
     m_caption = caption;
     if (m_loaded)

@@ -37,34 +37,42 @@ namespace {
 
 std::string q(const std::string& cp1253) { return quote(codepage::toUtf8(cp1253)); }
 
-// Whether a text may be written as it stands: printable ASCII with nothing to escape. Sixteen
-// bytes at a time where the processor has SSE2 (every x86-64 does).
+// Whether a text may be written as it stands: printable ASCII with nothing to escape.
 bool plainAscii(const char* s, std::size_t n)
 {
-#if defined(__SSE2__)
-    if (n >= 16) {
-        const __m128i quoteChar = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8('\\');
-        const __m128i firstPrintable = _mm_set1_epi8(0x20);
-        auto odd = [&](std::size_t at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-            // Signed compare: the bytes beyond ASCII count as below 0x20 as well.
-            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quoteChar), _mm_cmpeq_epi8(v, backslash)),
-                                _mm_cmplt_epi8(v, firstPrintable));
-        };
-        // The last sixteen bytes overlap what the loop looks at; one test at the end.
-        __m128i any = odd(n - 16);
-        for (std::size_t i = 0; i + 16 <= n; i += 16)
-            any = _mm_or_si128(any, odd(i));
-        return _mm_movemask_epi8(any) == 0;
-    }
-#endif
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
             return false;
     }
     return true;
+}
+
+// Copies a text of n >= 16 bytes to `to` (which has room for n bytes) and tells whether it was
+// plain ASCII (as plainAscii): one pass, sixteen bytes at a time, where the processor has SSE2
+// (every x86-64 does). What was copied of a text that is not plain is to be overwritten.
+bool copyPlain(char* to, const char* s, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i quoteChar = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i firstPrintable = _mm_set1_epi8(0x20);
+    __m128i odd = _mm_setzero_si128();
+    auto step = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+        // Signed compare: the bytes beyond ASCII count as below 0x20 as well.
+        odd = _mm_or_si128(odd, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quoteChar), _mm_cmpeq_epi8(v, backslash)),
+                                             _mm_cmplt_epi8(v, firstPrintable)));
+    };
+    for (std::size_t i = 0; i + 16 <= n; i += 16)
+        step(i);
+    step(n - 16); // the last sixteen bytes, overlapping what was copied
+    return _mm_movemask_epi8(odd) == 0;
+#else
+    std::memcpy(to, s, n);
+    return plainAscii(s, n);
+#endif
 }
 
 const char* iconName(MsgIcon i)
@@ -215,27 +223,27 @@ void ScriptPlatform::captionChanged(Form& f)
         m_lineForm = &f;
     }
     const std::string& caption = f.caption();
-    if (!plainAscii(caption.data(), caption.size())) {
-        std::string l = m_lineHead.substr(0, m_lineHead.size() - 1) + q(caption) + '\n';
-        pend(l.data(), l.size());
-        return;
-    }
     const std::size_t size = m_lineHead.size() + caption.size() + 2;
-    if (m_pendingSize + size > PendingCapacity)
-        flushPending();
-    if (size > PendingCapacity) {
-        std::string l = m_lineHead + caption + "\"\n";
-        m_out.write(l.data(), static_cast<std::streamsize>(l.size()));
-        return;
+    if (caption.size() >= 16 && size <= PendingCapacity) {
+        if (m_pendingSize + size > PendingCapacity)
+            flushPending();
+        char* to = m_pending.get() + m_pendingSize;
+        std::memcpy(to, m_lineHead.data(), m_lineHead.size());
+        to += m_lineHead.size();
+        if (copyPlain(to, caption.data(), caption.size())) {
+            to += caption.size();
+            to[0] = '"';
+            to[1] = '\n';
+            m_pendingSize += size;
+            return;
+        }
     }
-    char* to = m_pending.get() + m_pendingSize;
-    std::memcpy(to, m_lineHead.data(), m_lineHead.size());
-    to += m_lineHead.size();
-    std::memcpy(to, caption.data(), caption.size());
-    to += caption.size();
-    to[0] = '"';
-    to[1] = '\n';
-    m_pendingSize += size;
+    std::string l;
+    if (plainAscii(caption.data(), caption.size()))
+        l = m_lineHead + caption + "\"\n";
+    else
+        l = m_lineHead.substr(0, m_lineHead.size() - 1) + q(caption) + '\n';
+    pend(l.data(), l.size());
 }
 
 void ScriptPlatform::pend(const char* text, std::size_t size)
