@@ -156,6 +156,17 @@ private slots:
         QCOMPARE(ran, 1);
     }
 
+    void enterPressesTheFocusedButton()
+    {
+        RunningProgram p;
+        int ran = 0;
+        p.form().onClick("cmdFindcode", [&] { ++ran; });
+        auto* button = p.widget<QPushButton>("cmdFindcode");
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(ran, 1);
+    }
+
     void altAndAMenuLetterOpensTheMenu()
     {
         RunningProgram p;

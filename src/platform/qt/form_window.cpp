@@ -192,7 +192,8 @@ QWidget* FormWindow::makeWidget(const Control& c)
     switch (c.kind) {
     case ControlKind::Button: {
         auto* b = new QPushButton(m_client);
-        b->setAutoDefault(false);
+        // Enter presses the button that has the focus, as Space does.
+        b->setAutoDefault(true);
         b->setStyleSheet(buttonStyle(c));
         connect(b, &QPushButton::clicked, this, [this, name] { coreCall([&] { m_form.click(name); }); });
         return b;
