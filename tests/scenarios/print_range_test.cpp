@@ -330,3 +330,19 @@ std::string answersName(const ::testing::TestParamInfo<WrongAnswers::ParamType>&
 
 INSTANTIATE_TEST_SUITE_P(Answers, WrongAnswers, ::testing::Combine(::testing::ValuesIn(Wrong), ::testing::Values(0, 1, 2)),
                          answersName);
+
+// The counters of the range are wide enough for any catalogue: a range of more than 32767 entries
+// prints whole.
+TEST_F(PrintRange, ARangeOfMoreThan32767EntriesPrintsWhole)
+{
+    const int count = 32769;
+    std::vector<Entry> entries(count, Entry{"CD", "Bach", "", "", "", ""});
+    writeCatalog(entries);
+    auto r = run(Clock + "press No\n" + range(1, count) + "key Ctrl+R\n");
+    ASSERT_EQ(r.status, 0) << r.lines.back();
+    EXPECT_EQ(r.starting("print \"CD  ").size(), static_cast<size_t>(count));
+    EXPECT_EQ(r.starting("print-page").size(), static_cast<size_t>(count / 6));
+    EXPECT_TRUE(r.has(print("Page Number =  " + std::to_string((count + 5) / 6) + " ")));
+    EXPECT_TRUE(r.has(info("Printing Opus Numbers from  1 to  32769  has been completed")));
+    EXPECT_EQ(r.starting("caption").back(), caption(count, count));
+}
