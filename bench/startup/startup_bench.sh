@@ -67,11 +67,17 @@ timed() {
 }
 
 declare -a t_small t_large t_sort in_small in_large
-for r in $(seq "$runs"); do
+run_small() {
     t_small+=("$(timed "$small" "$bench" "$work/drive_c")")
     in_small+=("$(cd "$small" && "$bench" "$work/drive_c" 2>/dev/null)")
+}
+run_large() {
     t_large+=("$(timed "$large" "$bench" "$work/drive_c")")
     in_large+=("$(cd "$large" && "$bench" "$work/drive_c" 2>/dev/null)")
+}
+# Interleaved, each going first in turn, so that neither gains from the other's warm caches.
+for r in $(seq "$runs"); do
+    if ((r % 2)); then run_small; run_large; else run_large; run_small; fi
     t_sort+=("$(cd "$small" && timed . sort -f "${lists[@]}")")
 done
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 
 namespace melodrion {
 
@@ -203,13 +204,20 @@ void Form::clearPicture(const std::string& name)
 
 void sortItems(std::vector<std::string>& items)
 {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(items.size());
-    for (auto& i : items)
-        keyed.emplace_back(codepage::sortKey(i), std::move(i));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t k = 0; k < keyed.size(); ++k)
-        items[k] = std::move(keyed[k].second);
+    // Collectors' lists run to tens of thousands of names and are sorted at every load: the sort
+    // orders indices by key, and each name then moves once.
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const auto& i : items)
+        keys.push_back(codepage::sortKey(i));
+    std::vector<std::uint32_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> sorted;
+    sorted.reserve(items.size());
+    for (std::uint32_t k : order)
+        sorted.push_back(std::move(items[k]));
+    items = std::move(sorted);
 }
 
 void Form::setItems(const std::string& name, std::vector<std::string> items)
