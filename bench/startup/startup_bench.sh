@@ -103,4 +103,5 @@ echo "  whole process, $entries entries:  $(ms "$m_large") ms   max RSS ${r_larg
 echo "  in process (windows made to painted): 1 entry ${i_small} ms, $entries entries ${i_large} ms"
 echo "  sort -f over the same 8 files:    $(ms "$m_sort") ms   max RSS ${r_sort} KiB"
 echo "ratio $entries entries / 1 entry:   $(ratio "$m_large" "$m_small") (time), $(ratio "$r_large" "$r_small") (memory)   goal <= 1.1"
+echo "ratio in process, $entries entries / 1 entry: $(ratio "$i_large" "$i_small")"
 echo "ratio whole start / sort -f:        $(ratio "$m_small" "$m_sort")   goal <= 2"
