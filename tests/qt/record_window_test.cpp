@@ -167,13 +167,27 @@ private slots:
         QCOMPARE(ran, 1);
     }
 
-    void altAndAMenuLetterOpensTheMenu()
+    // Keys the window object does not take reach the menu bar: a menu's access letter with Alt
+    // opens that menu, F10 the first one.
+    void menuBarKeysOpenTheMenus_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+D Find") << int(Qt::Key_D) << int(Qt::AltModifier) << "mnuFind";
+        QTest::newRow("Alt+W View") << int(Qt::Key_W) << int(Qt::AltModifier) << "mnuView";
+        QTest::newRow("F10 File") << int(Qt::Key_F10) << int(Qt::NoModifier) << "mnuFile";
+    }
+    void menuBarKeysOpenTheMenus()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
         RunningProgram p;
-        QTest::keyClick(p.window(), Qt::Key_D, Qt::AltModifier);
+        QTest::keyClick(p.window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QAction* active = p.window()->menuBar()->activeAction();
         QVERIFY(active);
-        QCOMPARE(active->objectName(), QStringLiteral("mnuFind"));
+        QCOMPARE(active->objectName(), menu);
     }
 
     void menuItemsClickThroughTheObject()
