@@ -103,6 +103,10 @@ void QtPlatform::flushDeferred()
 
 void QtPlatform::refreshSoon()
 {
+    // While a refresh is already due, the clock is read only every 64th change: a scan changes
+    // the caption on every entry, and reading the clock each time would cost more than the scan.
+    if (m_refreshTimer.isActive() && (++m_changesSinceClock & 63u) != 0)
+        return;
     if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshMs) {
         refreshNow();
     } else if (!m_refreshTimer.isActive()) {
@@ -130,8 +134,12 @@ void QtPlatform::refreshNow()
 
 FormWindow* QtPlatform::windowOf(const Form& form) const
 {
+    if (&form == m_lastForm)
+        return m_lastWindow;
     auto it = m_windows.find(&form);
-    return it == m_windows.end() ? nullptr : it->second;
+    m_lastForm = &form;
+    m_lastWindow = it == m_windows.end() ? nullptr : it->second;
+    return m_lastWindow;
 }
 
 QMainWindow* QtPlatform::window(const std::string& formName) const
@@ -171,6 +179,7 @@ void QtPlatform::formLoaded(Form& form)
     }
     auto* window = new FormWindow(*this, form);
     m_windows[&form] = window;
+    m_lastForm = nullptr;
     window->setLockStates(m_capsLock, m_numLock);
 }
 
@@ -190,6 +199,7 @@ void QtPlatform::formUnloaded(Form& form)
         return;
     FormWindow* w = it->second;
     m_windows.erase(it);
+    m_lastForm = nullptr;
     m_shownOrder.erase(std::remove(m_shownOrder.begin(), m_shownOrder.end(), w), m_shownOrder.end());
     w->unload();
 }

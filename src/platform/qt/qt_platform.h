@@ -103,7 +103,12 @@ private:
     std::deque<std::function<void()>> m_deferred;
     bool m_flushScheduled = false;
 
+    // The last window looked up: a long loop changes one window's caption on every step.
+    mutable const Form* m_lastForm = nullptr;
+    mutable FormWindow* m_lastWindow = nullptr;
+
     QElapsedTimer m_sinceRefresh;
+    unsigned m_changesSinceClock = 0;
     QTimer m_refreshTimer;
     bool m_refreshing = false;
 
