@@ -44,11 +44,15 @@ void RecordFile::read(std::int32_t n, CatalogRecord& record) const
     if (n < 1)
         throw Failure(Condition::BadRecordNumber, "Bad record number");
     char* dst = record.bytes();
-    std::memset(dst, 0, RecordLength);
-    off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(RecordLength);
+    std::size_t done = readBytes(static_cast<std::uint64_t>(n - 1) * RecordLength, dst, RecordLength);
+    std::memset(dst + done, 0, RecordLength - done);
+}
+
+std::size_t RecordFile::readBytes(std::uint64_t position, char* into, std::size_t count) const
+{
     std::size_t done = 0;
-    while (done < RecordLength) {
-        ssize_t got = ::pread(m_fd, dst + done, RecordLength - done, pos + static_cast<off_t>(done));
+    while (done < count) {
+        ssize_t got = ::pread(m_fd, into + done, count - done, static_cast<off_t>(position + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -58,6 +62,7 @@ void RecordFile::read(std::int32_t n, CatalogRecord& record) const
             break;
         done += static_cast<std::size_t>(got);
     }
+    return done;
 }
 
 void RecordFile::write(std::int32_t n, const CatalogRecord& record)

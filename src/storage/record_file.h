@@ -33,6 +33,9 @@ public:
     // A short or failed write fails with DiskFull or General and names the cause.
     void write(std::int32_t n, const CatalogRecord& record);
 
+    // Reads up to `count` bytes from byte `position` (fewer at the file's end); returns how many.
+    std::size_t readBytes(std::uint64_t position, char* into, std::size_t count) const;
+
     int descriptor() const { return m_fd; }
 
 private:
