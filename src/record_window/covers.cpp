@@ -82,6 +82,16 @@ bool loadPanelPicture(FrmIstoriki& w)
     return true;
 }
 
+// Opens the panel over the widened window and loads the current entry's front cover into it.
+bool widenAndLoadPanel(FrmIstoriki& w)
+{
+    w.setMenuEnabled("mnuCoverImage", true);
+    w.setWidth(WideWidth);
+    w.app().show(w);
+    w.setControlCaption("Command10", "TEXT");
+    return loadPanelPicture(w);
+}
+
 void imageOrText(FrmIstoriki& w)
 {
     w.setControlCaption("Label19", "");
@@ -90,11 +100,7 @@ void imageOrText(FrmIstoriki& w)
         closePanel(w);
         return;
     }
-    w.setMenuEnabled("mnuCoverImage", true);
-    w.setWidth(WideWidth);
-    w.app().show(w);
-    w.setControlCaption("Command10", "TEXT");
-    if (!loadPanelPicture(w))
+    if (!widenAndLoadPanel(w))
         return;
     w.CoverShown = 1;
     w.setControlCaption("Label19", coverLine(w));
@@ -146,11 +152,7 @@ void ShowCoverImage(FrmIstoriki& w)
     w.setControlCaption("Label19", "");
     w.clearPicture("Image2");
     w.setControlSize("Image2", PanelPictureWidth, PanelPictureHeight);
-    w.setMenuEnabled("mnuCoverImage", true);
-    w.setWidth(WideWidth);
-    w.app().show(w);
-    w.setControlCaption("Command10", "TEXT");
-    if (!loadPanelPicture(w))
+    if (!widenAndLoadPanel(w))
         return;
     w.setControlCaption("Label19", coverLine(w));
 }
