@@ -134,6 +134,7 @@ public:
     bool hasMenu(const std::string& name) const;
     void setMenuEnabled(const std::string& name, bool enabled);
     const std::vector<std::string>& statusPanels() const { return m_statusPanels; }
+    const std::string& statusTooltip() const { return m_statusTooltip; }
     void setStatus(int panel, const std::string& text); // panels counted from 1
     std::vector<Timer>& timers() { return m_timers; }
     void setTimerEnabled(const std::string& name, bool enabled);
@@ -184,7 +185,11 @@ protected:
         m_showInTaskbar = showInTaskbar;
     }
     void setBackgroundPicture(std::string hostPath) { m_backgroundPicture = std::move(hostPath); }
-    void setStatusPanels(std::vector<std::string> panels) { m_statusPanels = std::move(panels); }
+    void setStatusPanels(std::vector<std::string> panels, std::string tooltip = {})
+    {
+        m_statusPanels = std::move(panels);
+        m_statusTooltip = std::move(tooltip);
+    }
 
 private:
     Control* findControl(const std::string& name);
@@ -203,6 +208,7 @@ private:
     std::map<std::string, Control*> m_byName;
     std::vector<MenuItem> m_menus;
     std::vector<std::string> m_statusPanels;
+    std::string m_statusTooltip;
     std::vector<Timer> m_timers;
     struct Design {
         std::vector<Control> controls;

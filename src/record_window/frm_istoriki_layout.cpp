@@ -183,7 +183,7 @@ void FrmIstoriki::buildControls()
     Control& cover = addControl(picture("Image2", ControlKind::Image, "Click to enlarge the image", {11280, 480, 3615, 5415}));
     cover.border = true;
 
-    setStatusPanels({"", "", "CAPS", "NUM", "DATE"});
+    setStatusPanels({"", "", "CAPS", "NUM", "DATE"}, "Program Message Area");
 }
 
 void FrmIstoriki::buildMenus()

@@ -508,6 +508,7 @@ void FormWindow::buildStatusBar()
 {
     auto* bar = new QStatusBar(this);
     bar->setSizeGripEnabled(false);
+    bar->setToolTip(qtText(m_form.statusTooltip()));
     setStatusBar(bar);
     const auto& panels = m_form.statusPanels();
     for (size_t i = 0; i < panels.size(); ++i) {
