@@ -7,6 +7,7 @@
 #include "script_platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 
@@ -89,18 +90,31 @@ void writeState(Form& f, ScriptPlatform& out)
         out.line("panel " + f.name() + " " + std::to_string(p + 1) + " " + q(f.statusPanels()[p]));
 }
 
+// "YYYY-MM-DD HH:MM", a date and time that exist; timegm alone would turn the 13th month or the
+// 31st of April into some other day without a word.
 std::optional<long long> parseClock(const std::string& s)
 {
     std::tm tm {};
-    int y, mo, d, h, mi;
-    if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi) != 5)
+    static constexpr char pattern[] = "dddd-dd-dd dd:dd";
+    if (s.size() != sizeof pattern - 1)
         return std::nullopt;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != pattern[i])
+            return std::nullopt;
+    int y, mo, d, h, mi;
+    std::sscanf(s.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi);
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
     tm.tm_mday = d;
     tm.tm_hour = h;
     tm.tm_min = mi;
-    return static_cast<long long>(timegm(&tm));
+    const std::time_t t = timegm(&tm);
+    std::tm back {};
+    gmtime_r(&t, &back);
+    if (back.tm_year != y - 1900 || back.tm_mon != mo - 1 || back.tm_mday != d || back.tm_hour != h ||
+        back.tm_min != mi)
+        return std::nullopt;
+    return static_cast<long long>(t);
 }
 
 // Finds WINDOW.NAME or NAME (in the active window).
@@ -207,11 +221,15 @@ int runScenario(std::istream& scenario, Application& app, ScriptPlatform& p)
     int number = 0;
     while (std::getline(scenario, line)) {
         ++number;
+        // A comment is skipped before its words are read: it may hold a lone double quote.
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
         auto words = splitScenarioLine(line);
         try {
             if (!words)
                 throw ScriptError("unterminated quote");
-            if (words->empty() || (*words)[0][0] == '#')
+            if (words->empty())
                 continue;
             if (app.ended())
                 throw ScriptError("the program has ended");
