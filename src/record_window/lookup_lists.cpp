@@ -4,6 +4,8 @@
 #include "platform/errors.h"
 #include "platform/text_files.h"
 
+#include <fstream>
+
 namespace melodrion {
 namespace {
 
@@ -53,11 +55,23 @@ void pick(FrmIstoriki& w, const LookupList& l)
     w.clearSelection(l.combo);
 }
 
+// Whether the file's last line lacks its line end (a list file edited by hand often does). The
+// name added must not be glued to that last name, or both would be lost at the next start.
+bool endsInsideALine(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !in.seekg(-1, std::ios::end))
+        return false;
+    char last = 0;
+    return in.get(last) && last != '\n' && last != '\r';
+}
+
 void add(FrmIstoriki& w, const LookupList& l)
 {
     const std::string s = w.text(l.combo);
+    const auto path = w.app().paths().host(l.file);
     try {
-        appendLine(w.app().paths().host(l.file), s);
+        appendLine(path, endsInsideALine(path) ? "\r\n" + s : s);
     } catch (const Failure& f) {
         message(w.app(), std::string("The list file ") + l.file + " could not be written:\r\n" + f.what() +
                              "\r\nThe list is unchanged.",
