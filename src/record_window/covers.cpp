@@ -67,7 +67,7 @@ bool loadPanelPicture(FrmIstoriki& w)
     const std::string key = coverKey(identity(w));
     const std::string path = frontCoverPath(key);
     try {
-        w.loadPicture("Image2", coverHostPath(w, path, key));
+        loadCoverPicture(w, "Image2", coverHostPath(w, path, key));
     } catch (const Failure& f) {
         w.clearPicture("Image2");
         if (!missingFile(f))

@@ -1,6 +1,8 @@
 #include "harness.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace melodrion::testing;
 namespace fs = std::filesystem;
@@ -223,11 +225,27 @@ TEST_P(MissingCovers, WarnWithTheFullPathAndCloseThePanel)
 
 INSTANTIATE_TEST_SUITE_P(Keys, MissingCovers, ::testing::Values("CD 9999", "../../x", "..\\..\\x", "CD/1234"));
 
-// A damaged file leaves the panel open with no picture; nothing is said and nothing copied.
-TEST_F(Covers, ADamagedCoverLeavesTheOpenPanelWithoutAPicture)
+// A damaged file leaves the panel open with no picture; nothing is said and nothing copied. A file
+// cut inside its picture data counts as damaged: no box shows half a cover.
+class DamagedCovers : public Covers, public ::testing::WithParamInterface<const char*> {
+protected:
+    void damaged(const std::string& name) const
+    {
+        if (std::string(GetParam()) != "cut-in-scan") {
+            cover(GetParam(), name);
+            return;
+        }
+        std::ifstream in(Pictures + Wide, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(coversDir() / name, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+    }
+};
+
+TEST_P(DamagedCovers, LeaveTheOpenPanelWithoutAPicture)
 {
     cover(Wide, "CD 1111.jpg");
-    cover(Damaged, "CD 2222.jpg");
+    damaged("CD 2222.jpg");
+    damaged("CD 2222B.jpg");
     writeCatalog({{"CD 1111", "", "", "", "", ""}, {"CD 2222", "", "", "", "", ""}});
     for (const char* way : {"click CmdLast\nclick Command10\n", "click Command10\nclick cmdNext\n"}) {
         auto r = run(std::string(way) + "state\nclick Label19\n");
@@ -240,7 +258,12 @@ TEST_F(Covers, ADamagedCoverLeavesTheOpenPanelWithoutAPicture)
     auto r = run("click CmdLast\nclick Command10\nclick Image2\nclick frmIstoriki.Label20\n");
     EXPECT_EQ(messages(r), (std::vector<std::string>{msg("warning", "Image Loading Error"),
                                                      msg("warning", "Back Cover image does not exist")}));
+    EXPECT_EQ(r.starting("unload frmCoverImage").size(), 1u);
+    EXPECT_EQ(r.starting("unload frmBackImage").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedCovers, ::testing::Values(Damaged, "cut-in-scan"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "CutBeforeFrame" : "CutInScan"); });
 
 // Entries 1 and 2 have covers, 3 has none; Last and First leave the panel as it was.
 TEST_F(Covers, NextPreviousAndCoverImageRefreshTheOpenPanel)

@@ -1,6 +1,11 @@
 #include "frm_cover_picture.h"
 
 #include "platform/application.h"
+#include "platform/errors.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace melodrion {
 
@@ -27,7 +32,50 @@ Control copyButton(const char* name, Rect r)
     return c;
 }
 
+// Whether a JPEG file is cut: its first scan at the top level is not followed by the
+// end-of-picture marker. Inside the scan data a 0xFF byte is always followed by 0x00 or a restart
+// marker, so the first FF D9 after the scan starts is the picture's end. Segments before the scan
+// (an EXIF thumbnail with its own end marker among them) are stepped over by their lengths. A
+// file that cannot be read or is no JPEG file is left to the picture loading to judge.
+bool cutShort(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in)
+        return false;
+    const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (d.size() < 2 || d[0] != 0xFF || d[1] != 0xD8)
+        return false;
+    size_t i = 2;
+    while (i + 4 <= d.size() && d[i] == 0xFF) {
+        const unsigned char marker = d[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        const size_t length = (static_cast<size_t>(d[i + 2]) << 8) | d[i + 3];
+        i += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        for (; i + 1 < d.size(); ++i)
+            if (d[i] == 0xFF && d[i + 1] == 0xD9)
+                return false;
+        return true;
+    }
+    return true;
+}
+
 } // namespace
+
+void loadCoverPicture(Form& form, const std::string& imageBox, const std::string& hostPath)
+{
+    if (cutShort(hostPath))
+        throw Failure(Condition::General, "Invalid picture: " + hostPath);
+    form.loadPicture(imageBox, hostPath);
+}
 
 FrmCoverPicture::FrmCoverPicture(Application& app, std::string name) : Form(app, std::move(name))
 {
@@ -56,7 +104,7 @@ void FrmCoverPicture::hideCopyButtons()
 
 void FrmCoverPicture::place(const std::string& hostPath)
 {
-    loadPicture("Image1", hostPath);
+    loadCoverPicture(*this, "Image1", hostPath);
     const Control& wide = control("Image1");
     if (wide.pictureHeight < wide.pictureWidth) {
         setVisible("Command1", true);
@@ -64,7 +112,7 @@ void FrmCoverPicture::place(const std::string& hostPath)
         return;
     }
     clearPicture("Image1");
-    loadPicture("Image2", hostPath);
+    loadCoverPicture(*this, "Image2", hostPath);
     setVisible("Command1", false);
     setVisible("Command2", true);
 }
