@@ -17,7 +17,6 @@ int main(int argc, char** argv)
 
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melodrion"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Melodrion 5.0x64"));
 
     const std::filesystem::path root = melodrion::PathMap::defaultDriveRoot();
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include "program.h"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -28,7 +29,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ifstream scenario(scenarioPath);
-    if (!scenario) {
+    std::error_code dirCheck;
+    if (!scenario || std::filesystem::is_directory(scenarioPath, dirCheck)) {
         std::cerr << "melodrion-script: cannot read " << scenarioPath << "\n";
         return 2;
     }
