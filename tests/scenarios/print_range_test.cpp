@@ -256,6 +256,25 @@ TEST_F(PrintRange, TheNumbersTypedAppearAsNumbersInTheMessage)
     EXPECT_EQ(printout(r).sheets, collection(7, 8));
 }
 
+// A fraction typed is kept for the message; the first entry and the count are rounded, halves to
+// the even neighbour: first - 1 and last + 1 - first each.
+TEST_F(PrintRange, FractionsTypedRoundHalvesToEvenForTheEntriesPrinted)
+{
+    struct Case {
+        const char *first, *last;
+        int printedFirst, printedLast;
+    };
+    const Case cases[] = {{"2.5", "4", 3, 4}, {"3.5", "6", 3, 6}, {"1.5", "3", 1, 2}, {"4", "6.5", 4, 7}};
+    for (const auto& c : cases) {
+        auto r = run(Clock + "press No\ntype \"" + c.first + "\"\ntype \"" + c.last + "\"\nkey Ctrl+R\n");
+        ASSERT_EQ(r.status, 0) << r.transcript;
+        EXPECT_EQ(printout(r).sheets, collection(c.printedFirst, c.printedLast)) << c.first << " " << c.last;
+        EXPECT_TRUE(r.has(info(std::string("Printing Opus Numbers from  ") + c.first + " to  " + c.last +
+                               "  has been completed")))
+            << c.first << " " << c.last;
+    }
+}
+
 // --- the answers that end the command or ask again ---
 
 struct Answers {
