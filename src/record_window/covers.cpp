@@ -67,7 +67,7 @@ bool loadPanelPicture(FrmIstoriki& w)
     const std::string key = coverKey(identity(w));
     const std::string path = frontCoverPath(key);
     try {
-        loadCoverPicture(w, "Image2", coverHostPath(w, path, key));
+        loadWholePicture(w, "Image2", coverHostPath(w, path, key));
     } catch (const Failure& f) {
         w.clearPicture("Image2");
         if (!missingFile(f))
@@ -181,7 +181,7 @@ void showMediaIcon(FrmIstoriki& w)
         for (const char* t : row.texts) {
             if (t && id.find(t) != std::string_view::npos) {
                 w.setBorder("Image1", true);
-                w.loadPicture("Image1", w.app().paths().host(row.file).string());
+                loadWholePicture(w, "Image1", w.app().paths().host(row.file).string());
                 return;
             }
         }

@@ -85,6 +85,14 @@ protected:
     {
         fs::copy_file(Pictures + fixture, coversDir() / name, fs::copy_options::overwrite_existing);
     }
+    // A copy of a fixture cut inside its picture data, after the scan has started.
+    static void cutInScan(const char* fixture, const fs::path& to)
+    {
+        std::ifstream in(Pictures + fixture, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t scan = bytes.find("\xFF\xDA");
+        std::ofstream(to, std::ios::binary) << bytes.substr(0, bytes.size() - (bytes.size() - scan) / 3);
+    }
     void icons(const std::vector<std::string>& except = {}) const
     {
         for (const char* f : IconFiles)
@@ -134,19 +142,21 @@ INSTANTIATE_TEST_SUITE_P(Table, MediaIcons, ::testing::Values(
 
 TEST_F(Covers, NoMatchClearsTheIconAndABadIconFileKeepsThePreviousOne)
 {
-    icons({"Lp.jpg", "Mc.jpg"});
+    icons({"Lp.jpg", "Mc.jpg", "Md.jpg"});
     fs::copy_file(Pictures + Damaged, m_dir / "Mc.jpg");
+    cutInScan("icon-32x32.jpg", m_dir / "Md.jpg");
     writeCatalog({{"CD 1", "", "", "", "", ""}, {"LP 2", "", "", "", "", ""}, {"MC 3", "", "", "", "", ""},
-                  {"cd 4", "", "", "", "", ""}});
-    auto r = run("click cmdNext\nstate\nclick cmdNext\nstate\nclick cmdNext\nstate\n");
+                  {"MD 4", "", "", "", "", ""}, {"cd 5", "", "", "", "", ""}});
+    auto r = run("click cmdNext\nstate\nclick cmdNext\nstate\nclick cmdNext\nstate\nclick cmdNext\nstate\n");
     ASSERT_EQ(r.status, 0) << r.transcript;
     auto lines = r.starting("control frmIstoriki.Image1 ");
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     const std::string kept = image("frmIstoriki.Image1", "Cd.jpg", "32x32", true, "735x735");
     EXPECT_EQ(lines[0], kept); // Lp.jpg missing
     EXPECT_EQ(lines[1], kept); // Mc.jpg damaged
-    EXPECT_EQ(lines[2], image("frmIstoriki.Image1", "", "", false, "735x735"));
-    EXPECT_TRUE(r.has(caption(4, 4))); // the caption came before the icon
+    EXPECT_EQ(lines[2], kept); // Md.jpg cut inside its picture data
+    EXPECT_EQ(lines[3], image("frmIstoriki.Image1", "", "", false, "735x735"));
+    EXPECT_TRUE(r.has(caption(5, 5))); // the caption came before the icon
 }
 
 struct PanelPicture {
@@ -231,13 +241,10 @@ class DamagedCovers : public Covers, public ::testing::WithParamInterface<const 
 protected:
     void damaged(const std::string& name) const
     {
-        if (std::string(GetParam()) != "cut-in-scan") {
+        if (std::string(GetParam()) == "cut-in-scan")
+            cutInScan(Wide, coversDir() / name);
+        else
             cover(GetParam(), name);
-            return;
-        }
-        std::ifstream in(Pictures + Wide, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(coversDir() / name, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
     }
 };
 

@@ -70,7 +70,7 @@ bool cutShort(const std::string& hostPath)
 
 } // namespace
 
-void loadCoverPicture(Form& form, const std::string& imageBox, const std::string& hostPath)
+void loadWholePicture(Form& form, const std::string& imageBox, const std::string& hostPath)
 {
     if (cutShort(hostPath))
         throw Failure(Condition::General, "Invalid picture: " + hostPath);
@@ -104,7 +104,7 @@ void FrmCoverPicture::hideCopyButtons()
 
 void FrmCoverPicture::place(const std::string& hostPath)
 {
-    loadCoverPicture(*this, "Image1", hostPath);
+    loadWholePicture(*this, "Image1", hostPath);
     const Control& wide = control("Image1");
     if (wide.pictureHeight < wide.pictureWidth) {
         setVisible("Command1", true);
@@ -112,7 +112,7 @@ void FrmCoverPicture::place(const std::string& hostPath)
         return;
     }
     clearPicture("Image1");
-    loadCoverPicture(*this, "Image2", hostPath);
+    loadWholePicture(*this, "Image2", hostPath);
     setVisible("Command1", false);
     setVisible("Command2", true);
 }

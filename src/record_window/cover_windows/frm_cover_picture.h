@@ -24,10 +24,10 @@ public:
     void hideCopyButtons();
 };
 
-// Loads a cover file (host path) into an image box. A file whose picture data stops before the
+// Loads a picture file (host path) into an image box. A file whose picture data stops before the
 // picture's end (a cut or half-written file) is refused as a damaged picture, so that no box
-// shows a half-drawn cover. A failure reaches the caller.
-void loadCoverPicture(Form& form, const std::string& imageBox, const std::string& hostPath);
+// shows a half-drawn cover or icon. A failure reaches the caller.
+void loadWholePicture(Form& form, const std::string& imageBox, const std::string& hostPath);
 
 // Copies the picture of an image box to the clipboard and says so. A box holding no picture
 // copies nothing.
