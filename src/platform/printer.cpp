@@ -4,12 +4,30 @@
 
 namespace melodrion {
 
+// A line break inside a text (a soloists field holds them) ends the printed line there, as the
+// printer does; zero bytes (a field read past the file's end) print as blanks.
+void TextSurface::appendText(const std::string& text)
+{
+    size_t from = 0;
+    for (;;) {
+        size_t br = text.find("\r\n", from);
+        size_t end = br == std::string::npos ? text.size() : br;
+        for (size_t i = from; i < end; ++i)
+            m_line += text[i] == '\0' ? ' ' : text[i];
+        if (br == std::string::npos)
+            return;
+        emitLine(m_line);
+        m_line.clear();
+        from = br + 2;
+    }
+}
+
 void TextSurface::printItems(const std::vector<PrintItem>& items, bool keepLineOpen)
 {
     for (const auto& item : items) {
         switch (item.kind) {
         case PrintItem::Kind::Text:
-            m_line += item.text;
+            appendText(item.text);
             break;
         case PrintItem::Kind::Number:
             m_line += numberText(item.number) + " ";

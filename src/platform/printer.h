@@ -49,6 +49,8 @@ protected:
     bool lineOpen() const { return m_open; }
 
 private:
+    void appendText(const std::string& text);
+
     std::string m_line;
     bool m_open = false;
 };

@@ -33,3 +33,12 @@ TEST(TextSurface, NumbersTabsAndOpenLines)
     EXPECT_EQ(s.lines[2], " x");
     EXPECT_EQ(s.lines[3], "-4 ");
 }
+
+TEST(TextSurface, ALineBreakInATextEndsThePrintedLineAndZeroBytesPrintAsBlanks)
+{
+    Lines s;
+    s.printItems({PrintItem::Text("Kirkby\r\nTaverner"), PrintItem::TabTo(12), PrintItem::Text(std::string("x\0\0y", 4))});
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[0], "Kirkby");
+    EXPECT_EQ(s.lines[1], "Taverner   x  y");
+}

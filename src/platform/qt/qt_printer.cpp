@@ -47,8 +47,6 @@ void QtPrinter::setCurrentY(int twips) { m_y = std::max(0, twips); }
 void QtPrinter::setColorMode(bool color)
 {
     m_colorMode = color;
-    if (m_printer && !m_painter)
-        m_printer->setColorMode(color ? QPrinter::Color : QPrinter::GrayScale);
 }
 
 void QtPrinter::newPage()
@@ -87,7 +85,9 @@ void QtPrinter::begin()
         m_printer->setPageSize(QPageSize(QPageSize::A4));
     }
     m_printer->setDocName(QStringLiteral("Melodrion"));
-    m_printer->setColorMode(m_colorMode ? QPrinter::Color : QPrinter::GrayScale);
+    // The document is opened in colour: the program switches between colour and black inside one
+    // document, so black is drawn with grey pens rather than by the printer's mode.
+    m_printer->setColorMode(QPrinter::Color);
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
