@@ -240,6 +240,19 @@ private slots:
         QCOMPARE(p.entry(1).shown(Field::Composer), codepage::fromUtf8("Σκαλκώτας"));
     }
 
+    // With the Greek keyboard layout the X key arrives as Chi; Alt+X is still Exit.
+    void altXWorksWithTheGreekLayout()
+    {
+        RunningProgram p;
+        auto* box = p.widget<QLineEdit>("txtOno");
+        box->setFocus();
+        box->selectAll();
+        typeText(box, QStringLiteral("typed"));
+        QTest::sendKeyEvent(QTest::Press, p.window(), Qt::Key(0x03A7), QStringLiteral("\u03C7"), Qt::AltModifier);
+        QVERIFY(p.app().ended());
+        QCOMPARE(p.entry(1).shown(Field::Composer), std::string("typed"));
+    }
+
     void theCloseBoxUnloadsWithoutSaving()
     {
         RunningProgram p;

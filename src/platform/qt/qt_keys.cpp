@@ -2,12 +2,38 @@
 
 namespace melodrion {
 
+namespace {
+
+// With the Greek keyboard layout active, a letter key arrives as its Greek capital. Shortcuts
+// and access letters are the Latin letters on the same keys, as the Greek layout places them.
+int latinKeyOf(int key)
+{
+    struct Pair {
+        char32_t greek;
+        char latin;
+    };
+    static constexpr Pair layout[] = {
+        {U'\u0391', 'A'}, {U'\u0392', 'B'}, {U'\u03A8', 'C'}, {U'\u0394', 'D'}, {U'\u0395', 'E'}, {U'\u03A6', 'F'},
+        {U'\u0393', 'G'}, {U'\u0397', 'H'}, {U'\u0399', 'I'}, {U'\u039E', 'J'}, {U'\u039A', 'K'}, {U'\u039B', 'L'},
+        {U'\u039C', 'M'}, {U'\u039D', 'N'}, {U'\u039F', 'O'}, {U'\u03A0', 'P'}, {U'\u03A1', 'R'}, {U'\u03A3', 'S'},
+        {U'\u03A4', 'T'}, {U'\u0398', 'U'}, {U'\u03A9', 'V'}, {U'\u03C2', 'W'}, {U'\u03A7', 'X'}, {U'\u03A5', 'Y'},
+        {U'\u0396', 'Z'},
+    };
+    for (const auto& p : layout)
+        if (static_cast<int>(p.greek) == key)
+            return Qt::Key_A + (p.latin - 'A');
+    return key;
+}
+
+} // namespace
+
 std::optional<KeyChord> chordFromQt(int key, Qt::KeyboardModifiers modifiers)
 {
     KeyChord c;
     c.ctrl = modifiers.testFlag(Qt::ControlModifier);
     c.shift = modifiers.testFlag(Qt::ShiftModifier);
     c.alt = modifiers.testFlag(Qt::AltModifier);
+    key = latinKeyOf(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
         c.key = "F" + std::to_string(key - Qt::Key_F1 + 1);
     } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
