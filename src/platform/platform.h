@@ -19,6 +19,29 @@ struct DateTime {
 
 enum class DialogKind { Open, Save };
 
+// A window's drawing area: lines in character columns that stay drawn until the area is cleared.
+class DrawingArea : public TextSurface {
+public:
+    // Empties the area; the next line goes to the top left again.
+    virtual void clear() = 0;
+};
+
+// A drawing area that keeps nothing, for platforms that show no drawings.
+class NoDrawingArea : public DrawingArea {
+public:
+    void clear() override { m_y = 0; }
+    void setFont(const std::string&, double) override {}
+    void setForeColor(Rgb) override {}
+    void setCurrentY(int twips) override { m_y = twips; }
+    int currentY() const override { return m_y; }
+
+protected:
+    void emitLine(const std::string&) override {}
+
+private:
+    int m_y = 0;
+};
+
 // What the windows see of the desktop. Every text crossing this interface is Windows-1253;
 // the implementations convert at their edge. Window state changes arrive through the
 // notifications; modal boxes and services are calls that return the user's answer.
@@ -58,6 +81,14 @@ public:
 
     // --- printer ---
     virtual Printer& printer() = 0;
+
+    // --- drawing areas ---
+    // The drawing area of a window, kept as long as the platform. The default keeps nothing.
+    virtual DrawingArea& drawingArea(Form&)
+    {
+        static NoDrawingArea none;
+        return none;
+    }
 
     // --- outside programs ---
     // Starts a command line in a normal window without waiting. The first word is the program;

@@ -188,7 +188,43 @@ private:
     int m_y = 0;
 };
 
+// A window's drawing area: each finished line becomes a draw line, a clearing a clear line.
+class ScriptDrawingArea : public DrawingArea {
+public:
+    ScriptDrawingArea(ScriptPlatform& p, const Form& f) : m_p(p), m_form(f) {}
+
+    void clear() override
+    {
+        m_y = 0;
+        m_p.line("clear " + m_form.name());
+    }
+    void setFont(const std::string&, double) override {}
+    void setForeColor(Rgb) override {}
+    void setCurrentY(int twips) override { m_y = twips; }
+    int currentY() const override { return m_y; }
+
+protected:
+    void emitLine(const std::string& text) override
+    {
+        m_p.line("draw " + m_form.name() + " " + q(text));
+        m_y += 195; // a line of the window's default font
+    }
+
+private:
+    ScriptPlatform& m_p;
+    const Form& m_form;
+    int m_y = 0;
+};
+
 } // namespace
+
+DrawingArea& ScriptPlatform::drawingArea(Form& f)
+{
+    auto& area = m_drawingAreas[&f];
+    if (!area)
+        area = std::make_unique<ScriptDrawingArea>(*this, f);
+    return *area;
+}
 
 ScriptPlatform::ScriptPlatform(std::ostream& transcript)
     : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)), m_pending(new char[PendingCapacity])

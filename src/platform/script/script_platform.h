@@ -62,6 +62,7 @@ public:
     std::optional<PictureSize> pictureSize(const std::string& hostPath) override;
     void copyPictureToClipboard(const std::string& hostPath, PictureSize size) override;
     Printer& printer() override;
+    DrawingArea& drawingArea(Form& f) override;
     void startCommand(const std::string& commandLine) override;
     void openHelp(const std::string& hostPath) override;
     std::optional<std::string> readRegistry(const std::string& key, const std::string& value) override;
@@ -85,6 +86,7 @@ private:
     long long m_clockMs = 0;
     std::vector<Scheduled> m_timers;
     std::unique_ptr<Printer> m_printer;
+    std::map<const Form*, std::unique_ptr<DrawingArea>> m_drawingAreas;
     std::string m_registryFile;
     // Caption lines not yet written to the transcript (see captionChanged), the head of such a
     // line and the window it names.
