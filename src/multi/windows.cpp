@@ -1,7 +1,9 @@
+#include "frm_multi.h"
+
 #include "platform/application.h"
 
 namespace melodrion {
 
-void addMultiWindow(Application&) {}
+void addMultiWindow(Application& app) { app.add(std::make_unique<FrmMulti>(app)); }
 
 } // namespace melodrion

@@ -1,0 +1,322 @@
+#include "frm_multi.h"
+
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "platform/number_text.h"
+#include "platform/text_files.h"
+#include "printing/print_layout.h"
+#include "record_window/frm_istoriki.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace melodrion {
+
+namespace {
+constexpr const char* IdleCaption = "Melodrion 5.0x64 - My Music Collection";
+
+std::string fieldText(const CatalogRecord& r, Field f) { return std::string(r.field(f)); }
+
+// The long result line of a row: columns 2 to 5, then 1, then the closing rule.
+std::string longLine(const std::array<std::string, FrmMulti::PageColumns>& row)
+{
+    std::string line = row[1] + row[2] + row[3] + row[4] + row[0];
+    line.append("   ").append(80, '_');
+    return line;
+}
+
+// The short result line: Composer, Title, Orchestra, Soloists, trimmed, three blanks apart.
+std::string shortLine(const std::array<std::string, FrmMulti::PageColumns>& row)
+{
+    return trimBlanks(row[5]) + "   " + trimBlanks(row[6]) + "   " + trimBlanks(row[2]) + "   " + trimBlanks(row[3]);
+}
+} // namespace
+
+std::string recordedText(std::int32_t currentNo)
+{
+    return "Search Results up to Opus Number <" + numberText(currentNo) + " > were recorded in file " +
+           LongResultFile;
+}
+
+FrmMulti::FrmMulti(Application& app) : Form(app, "frmMulti")
+{
+    setBackColor({255, 255, 192});
+    setBorderStyle(true, false);
+    setSize(12315, 8220);
+    setCaption(IdleCaption);
+    setStatusPanels({"CAPS", ""}, "Program Message Area");
+    buildMenus();
+
+    onClick("mnuExit", [this] { exitProgram(); });
+    onClick("mnuTelos", [this] { byOpusNo(); });
+    onClick("mnuPrint", [this] { printShown(); });
+    onClick("mnuExport", [this] { saveShown(); });
+    installMultiSearches(*this);
+    installMultiExports(*this);
+}
+
+FrmMulti::~FrmMulti() = default;
+
+void FrmMulti::buildMenus()
+{
+    auto top = [&](const char* name, const char* caption) { addMenu({name, caption, "", "", true, true, false}); };
+    auto item = [&](const char* parent, const char* name, const char* caption, const char* shortcut = "") {
+        addMenu({name, caption, shortcut, parent, true, true, false});
+    };
+    auto separator = [&](const char* parent) { addMenu({"", "-", "", parent, true, true, true}); };
+
+    top("mnuMulti", "&File");
+    item("mnuMulti", "mnuPrint", "&Print Shown", "Ctrl+P");
+    item("mnuMulti", "mnuExport", "&Save Shown", "Ctrl+S");
+    separator("mnuMulti");
+    item("mnuMulti", "mnuSaveAllIdentity", "Export by &Identity", "Ctrl+I");
+    item("mnuMulti", "mnuSaveAll", "Export by &Composer", "Ctrl+C");
+    separator("mnuMulti");
+    item("mnuMulti", "mnuMenu", "Menu      F10");
+    separator("mnuMulti");
+    item("mnuMulti", "mnuExit", "E&xit        Alt+X");
+
+    top("mnuView", "&View");
+    item("mnuView", "mnuTelos", "By Opus No", "Ctrl+O");
+
+    top("mnuSearch", "Fin&d");
+    item("mnuSearch", "mnuEpo", "&Identity", "F5");
+    item("mnuSearch", "mnuOno", "&Composer", "F6");
+    item("mnuSearch", "mnuTitlos", "&Title", "F7");
+    item("mnuSearch", "mnuAlloi", "&Orchestra", "F8");
+    item("mnuSearch", "mnuEkdot", "&Soloists", "F9");
+    item("mnuSearch", "mnuCover", "Co&ver", "F11");
+    separator("mnuSearch");
+    item("mnuSearch", "mnuAnyAuthorTitle", "Any &Name", "Shift+F6");
+
+    top("mnuSearch1", "See&k");
+    item("mnuSearch1", "mnuAuthorTitle", "Composer and Title", "Ctrl+F6");
+    item("mnuSearch1", "mnuTitleAlloi", "Title and Orchestra", "Ctrl+F7");
+    item("mnuSearch1", "mnuAlloiEkdot", "Orchestra and Soloists", "Ctrl+F8");
+    separator("mnuSearch1");
+    item("mnuSearch1", "mnuTitleEkdot", "Title and Soloists", "Ctrl+F9");
+    item("mnuSearch1", "mnuAuthorAlloi", "Composer and Orchestra", "Ctrl+F11");
+    item("mnuSearch1", "mnuAuthorEkdot", "Composer and Soloists", "Ctrl+F12");
+
+    top("mnuLookup", "ID+&Lookup");
+    item("mnuLookup", "mnuIDComposer", "&Composer and Identity", "Ctrl+Shift+F6");
+    item("mnuLookup", "mnuIDtitle", "&Title and Identity", "Ctrl+Shift+F7");
+    item("mnuLookup", "mnuIDorchestra", "&Orchestra/Conductor and Identity", "Ctrl+Shift+F8");
+    item("mnuLookup", "mnuISsoloists", "&Soloitsts and Identity", "Ctrl+Shift+F9");
+    item("mnuLookup", "mnuIDcover", "&Cover and Identity", "Ctrl+Shift+F11");
+
+    top("mnuIDSearch", "ID+&Search");
+    item("mnuIDSearch", "mnuIDComposerTitle", "Composer and &Title and Identity", "Ctrl+Shift+F1");
+    item("mnuIDSearch", "mnuIDComposerOrchestra", "Composer and &Orchestra and Identity", "Ctrl+Shift+F2");
+    item("mnuIDSearch", "mnuIDComposerSoloist", "Composer and &Soloist and Identity", "Ctrl+Shift+F3");
+    item("mnuIDSearch", "mnuIDComposerCover", "Composer and &Cover and Identity", "Ctrl+Shift+F4");
+
+    // The help windows bind their own handlers to these items.
+    top("mnuHelp", "&Help");
+    item("mnuHelp", "mnuHelp1", "Shortcut Keys", "Shift+F1");
+    item("mnuHelp", "mnuHelp2", "Help", "Ctrl+F1");
+    separator("mnuHelp");
+    item("mnuHelp", "mnuAbout", "About ...");
+}
+
+DrawingArea& FrmMulti::drawing() { return app().platform().drawingArea(*this); }
+
+RecordFile& FrmMulti::recordFile()
+{
+    if (!m_file)
+        throw Failure(Condition::General, "the record file is not open");
+    return *m_file;
+}
+
+void FrmMulti::closeRecordFile()
+{
+    if (m_file) {
+        app().removeOpenFileCloser(this);
+        m_file.reset();
+    }
+}
+
+void FrmMulti::onLoad()
+{
+    if (Form* record = app().findForm("frmIstoriki"))
+        app().unload(*record);
+    const PathMap& paths = app().paths();
+    closeRecordFile();
+    m_file = std::make_unique<RecordFile>(paths.host(RecordFileName));
+    app().addOpenFileCloser(this, [this] { m_file.reset(); });
+    CurrentNo = 1;
+    RecordCount = m_file->count();
+    ensureDirectory(paths.host("C:\\Program Files"));
+    ensureDirectory(paths.host(InstallDir));
+    setMenuEnabled("mnuPrint", false);
+    setMenuEnabled("mnuExport", false);
+    // A new load starts idle: nothing listed, nothing in the page buffer, no page printed.
+    ClearArrays();
+    PageCounter = 0;
+    SearchLabel.clear();
+    drawing().clear();
+}
+
+void FrmMulti::onUnload() { closeRecordFile(); }
+
+std::string& FrmMulti::cell(int row, int column)
+{
+    if (row < 1 || row > PageRows || column < 1 || column > PageColumns)
+        throw Failure(Condition::SubscriptOutOfRange, "Subscript out of range");
+    return PageBuffer[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
+void FrmMulti::ShowCR()
+{
+    recordFile().read(CurrentNo, RecordBuffer);
+    ++PageRow;
+    const CatalogRecord& r = RecordBuffer;
+    DrawingArea& area = drawing();
+    const std::string five(5, ' ');
+    area.printItems({PrintItem::Text(fieldText(r, Field::Identity) + five + fieldText(r, Field::Composer) + five +
+                                     fieldText(r, Field::Title))});
+    area.printItems({PrintItem::Text(fieldText(r, Field::Orchestra))});
+    area.printItems({PrintItem::Text(fieldText(r, Field::Soloists))});
+    area.printItems({PrintItem::Text(fieldText(r, Field::Cover)), PrintItem::TabTo(120), PrintItem::Text("Opus No ="),
+                     PrintItem::Number(CurrentNo)});
+
+    std::string& first = cell(PageRow, 1); // a ninth row fails here, after the text lines
+    first = fieldText(r, Field::Identity) + std::string(35, ' ') + "Opus No =" + numberText(CurrentNo);
+    cell(PageRow, 2) = fieldText(r, Field::Composer) + "  " + fieldText(r, Field::Title);
+    cell(PageRow, 3) = fieldText(r, Field::Orchestra);
+    cell(PageRow, 4) = fieldText(r, Field::Soloists);
+    cell(PageRow, 5) = fieldText(r, Field::Cover);
+    cell(PageRow, 6) = fieldText(r, Field::Composer);
+    cell(PageRow, 7) = fieldText(r, Field::Title);
+
+    area.printItems({PrintItem::Text(rule('_'))});
+    setCaption(std::string(IdleCaption) + " - Opus No: " + numberText(CurrentNo) + "  of " + numberText(RecordCount));
+}
+
+void FrmMulti::ShowSRN()
+{
+    // Runs for every entry a search examines, where the counter mostly grows by one: its digits are
+    // then counted up in the caption kept from the last call.
+    static const std::string head = std::string(IdleCaption) + " - Searching Opus #: ";
+    const std::size_t digits = head.size() + 1; // after the sign position
+    SearchCaption& c = m_searchCaption;
+    bool counted = false;
+    if (c.count == RecordCount && c.counter >= 0 && SearchCounter == c.counter + 1) {
+        std::size_t i = c.digitsEnd;
+        while (i > digits && c.text[i - 1] == '9')
+            c.text[--i] = '0';
+        if (i > digits) {
+            ++c.text[i - 1];
+            counted = true;
+        }
+    }
+    if (!counted) {
+        c.text.assign(head);
+        appendNumberText(c.text, SearchCounter);
+        c.digitsEnd = c.text.size();
+        c.text.append("  of ");
+        appendNumberText(c.text, RecordCount);
+        c.count = RecordCount;
+    }
+    c.counter = SearchCounter;
+    setCaption(c.text);
+}
+
+void FrmMulti::showCA() { setCaption(IdleCaption); }
+
+void FrmMulti::ClearArrays()
+{
+    for (auto& row : PageBuffer)
+        for (auto& cellText : row)
+            cellText.clear();
+    PageRow = 0;
+}
+
+void FrmMulti::PrintRecords()
+{
+    setMenuEnabled("mnuExport", false);
+    Printer& p = app().platform().printer();
+    p.setFont(PrintFont, PrintPoints);
+    ++PageCounter;
+    p.printEmptyLine();
+    p.printItems({PrintItem::Text("Melodrion 5.0x64 - My Music Collection: Printed on " + printedAt(app().platform()))});
+    for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
+        p.printItems({PrintItem::Text(rule('_'))});
+        p.printEmptyLine();
+        for (int column = 1; column <= 5; ++column)
+            p.printItems({PrintItem::Text(cell(PageRow, column))});
+        p.printItems({PrintItem::Text(rule('_'))});
+    }
+    p.printEmptyLine();
+    p.printItems({PrintItem::Text(SearchLabel + " Page " + numberText(PageCounter))});
+    ClearArrays();
+}
+
+void FrmMulti::Export()
+{
+    const PathMap& paths = app().paths();
+    // Each file receives its eight lines in one write.
+    std::string lines;
+    for (PageRow = 1; PageRow <= PageRows; ++PageRow)
+        lines.append(PageRow > 1 ? "\r\n" : "").append(longLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
+    appendLine(paths.host(LongResultFile), lines);
+    lines.clear();
+    for (PageRow = 1; PageRow <= PageRows; ++PageRow)
+        lines.append(PageRow > 1 ? "\r\n" : "").append(shortLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
+    appendLine(paths.host(ShortResultFile), lines);
+}
+
+void FrmMulti::printShown()
+{
+    PrintRecords();
+    ClearArrays();
+    app().platform().printer().endDoc();
+    drawing().clear();
+    setMenuEnabled("mnuExport", false);
+    setMenuEnabled("mnuPrint", false);
+}
+
+void FrmMulti::saveShown()
+{
+    // Any failure ends the command quietly at the failing step.
+    try {
+        const auto longFile = app().paths().host(LongResultFile);
+        std::error_code ec;
+        if (!std::filesystem::exists(longFile, ec)) {
+            std::ofstream create(longFile, std::ios::binary | std::ios::trunc);
+            return;
+        }
+        Export();
+        setStatus(2, recordedText(CurrentNo));
+        ClearArrays();
+        drawing().clear();
+        setMenuEnabled("mnuPrint", false);
+        setMenuEnabled("mnuExport", false);
+    } catch (const std::exception&) {
+    }
+}
+
+void FrmMulti::exitProgram()
+{
+    closeRecordFile();
+    app().end();
+}
+
+void FrmMulti::byOpusNo()
+{
+    closeRecordFile();
+    app().unload(*this);
+    app().show(app().form("frmSplash"));
+}
+
+bool FrmMulti::keyDown(const KeyChord& chord)
+{
+    if (chord.key == "X" && chord.alt && !chord.ctrl && !chord.shift) {
+        exitProgram();
+        return true;
+    }
+    return false;
+}
+
+} // namespace melodrion

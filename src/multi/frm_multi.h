@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/form.h"
+#include "storage/catalog_record.h"
+#include "storage/record_file.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace melodrion {
+
+class DrawingArea;
+
+constexpr const char* LongResultFile = "C:\\Program Files\\Melodrion400\\MySearch.doc";
+constexpr const char* ShortResultFile = "C:\\Program Files\\Melodrion400\\SearchShort.doc";
+
+// The multi window: lists every entry a search finds, one below the other, and keeps the entries of
+// the page on screen, eight at most, in PageBuffer for printing and saving. It reads the record file
+// through a handle of its own; the record window is unloaded while it shows.
+class FrmMulti : public Form {
+public:
+    static constexpr int PageRows = 8;
+    static constexpr int PageColumns = 7;
+
+    explicit FrmMulti(Application& app);
+    ~FrmMulti() override;
+
+    // Reads entry CurrentNo, lists it below what is drawn, fills the next row of PageBuffer and
+    // shows the entry in the caption. A ninth row fails with SubscriptOutOfRange after the four
+    // text lines are drawn.
+    void ShowCR();
+    // The searching caption from SearchCounter and RecordCount.
+    void ShowSRN();
+    // The idle caption.
+    void showCA();
+    // Empties every cell of PageBuffer; the drawing stays.
+    void ClearArrays();
+    // Prints the page (eight rows, with heading and footer) and empties PageBuffer. The caller
+    // ends the print document.
+    void PrintRecords();
+    // Appends the page's eight rows to the long and the short result file.
+    void Export();
+
+    // Cell of PageBuffer, rows and columns counted from 1; any other row fails with SubscriptOutOfRange.
+    std::string& cell(int row, int column);
+
+    DrawingArea& drawing();
+    RecordFile& recordFile();
+    void closeRecordFile();
+
+    // The window's state, shared with its searches and exports.
+    std::int32_t CurrentNo = 1;
+    std::int32_t RecordCount = 1;
+    std::int32_t SearchCounter = 0;
+    // Rows filled; Export leaves it at 9, as its row loop ends.
+    int PageRow = 0;
+    // Pages printed in the current search. Kept 32-bit: a search may print more pages than 32767.
+    std::int32_t PageCounter = 0;
+    std::string SearchLabel;
+    CatalogRecord RecordBuffer;
+    std::array<std::array<std::string, PageColumns>, PageRows> PageBuffer;
+
+    void onLoad() override;
+    void onUnload() override;
+
+protected:
+    bool keyDown(const KeyChord& chord) override;
+
+private:
+    void buildMenus();
+    void exitProgram();
+    void byOpusNo();
+    void printShown();
+    void saveShown();
+
+    std::unique_ptr<RecordFile> m_file;
+    struct SearchCaption {
+        std::string text;
+        std::int32_t counter = -1, count = -1;
+        std::size_t digitsEnd = 0;
+    } m_searchCaption;
+};
+
+// The searches and the exports of the multi window, bound to its menu items by name.
+void installMultiSearches(FrmMulti& w);
+void installMultiExports(FrmMulti& w);
+
+// "Search Results up to Opus Number < n > were recorded in file ..." for the last entry listed.
+std::string recordedText(std::int32_t currentNo);
+
+} // namespace melodrion

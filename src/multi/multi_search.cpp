@@ -1,0 +1,327 @@
+#include "multi_search.h"
+
+#include "frm_multi.h"
+
+#include "platform/application.h"
+#include "search/find_family.h"
+#include "storage/record_scanner.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace melodrion {
+
+namespace {
+
+using F = Field;
+
+constexpr const char* ComposerAnd = "Search for Composer and:";
+constexpr const char* AndIdentityText = "and Identity text:";
+constexpr const char* AndIdentityPiece = " and Identity text ";
+
+MultiMember find(const char* menu, const char* title, const char* prompt, std::vector<Field> fields,
+                 const char* prefix, const char* label)
+{
+    return {menu, {{title, prompt, std::move(fields), prefix}}, nullptr, label};
+}
+
+MultiMember seek(const char* menu, std::vector<MultiInput> inputs, const char* refusal, const char* label)
+{
+    return {menu, std::move(inputs), refusal, label};
+}
+
+std::vector<MultiMember> buildFamily()
+{
+    std::vector<MultiMember> family = {
+        find("mnuEpo", "Find Identity", "Find Identity:", {F::Identity}, "Identity ", "Searching for Identity:"),
+        find("mnuOno", "Find Composer", "Find Composer:", {F::Composer}, "Composer ", "Searching for Composer:"),
+        find("mnuTitlos", "Find Title", "Find Title:", {F::Title}, "Text title ", "Searching for Title:"),
+        find("mnuAlloi", "Find Orchestra/Conductor", "Find Orchestra/Conductor:", {F::Orchestra},
+             "Orchestra/Conductor ", "Searching for Orchestra/Conductor:"),
+        find("mnuEkdot", "Find Soloist", "Find Soloist:", {F::Soloists}, "Soloist ", "Searching for Soloist:"),
+        find("mnuCover", "Find Text in Cover", "Find Text in Cover:", {F::Cover}, "Cover text ",
+             "Searching for Text in Cover:"),
+        find("mnuAnyAuthorTitle", "Find Any Name",
+             "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:",
+             {F::Identity, F::Composer, F::Title, F::Orchestra, F::Soloists}, "Name ", "Searching for Any Name:"),
+
+        seek("mnuAuthorTitle",
+             {{"Search for Composer and Title", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search for Title and Composer", "and Title:", {F::Title}, " and Title text "}},
+             "Please type both the name of the Composer and the Title text", "Searching for Composer and Title:"),
+        seek("mnuTitleAlloi",
+             {{"Search for Title and Orchestra", "Search for Title and:", {F::Title}, "Title text "},
+              {"Search for Orchestra and Title", "and Orchestra/Conductor:", {F::Orchestra},
+               " and Orchestra/Conductor "}},
+             "Please type both the Title text and the Orchestra/Conductor",
+             "Searching for Title and Orchestra/Conductor:"),
+        seek("mnuAlloiEkdot",
+             {{"Search for Orchestra and Soloist", "Search for Orchestra/Conductor and:", {F::Orchestra},
+               "Orchestra/Conductor "},
+              {"Search for Soloist and Orchestra", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             "Please type both the Orchestra/Conductor and Soloist Names",
+             "Searching for Orchestra/Conductor and Soloist:"),
+        seek("mnuTitleEkdot",
+             {{"Search for Title and Soloist", "Search for Title and:", {F::Title}, "Text title "},
+              {"Search for Soloist and Title", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             "Please type both the Title text and the Name of the Soloist", "Searching for Title and Soloist:"),
+        seek("mnuAuthorAlloi",
+             {{"Search for Composer and Orchestra", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search for Orchestra and Composer", "and Orchestra/Conductor:", {F::Orchestra},
+               " and Orchestra/Conductor "}},
+             "Please type both the Composer and Orchestra/Conductor Names",
+             "Searching for Composer and Orchestra/Conductor:"),
+        seek("mnuAuthorEkdot",
+             {{"Search for Composer and Soloist", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search for Soloist and Composer", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             "Please type both Composer and Soloist Names", "Searching for Composer and Soloist:"),
+
+        seek("mnuIDComposer",
+             {{"Search Composer and Identity", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search Identity and Composer", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type both the name of the Composer and the Identity text",
+             "Searching for Composer and Identity text:"),
+        seek("mnuIDtitle",
+             {{"Search Title and Identity", "Search for Title text and:", {F::Title}, "Title text "},
+              {"Search Identity and Title", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type both the Title text and the Identity text", "Searching for Title text and Identity text:"),
+        seek("mnuIDorchestra",
+             {{"Search Orchestra and Identity", "Search for Orchestra/Conductor and:", {F::Orchestra},
+               "Orchestra/Conductor "},
+              {"Search Identity and Orchestra", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type both the name of the Orchestra/Conductor and the Identity text",
+             "Searching for Orchestra/Conductor and Identity text:"),
+        seek("mnuISsoloists",
+             {{"Search Soloist and Identity", "Search for Soloist and:", {F::Soloists}, "Soloist "},
+              {"Search Identity and Soloist", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type both the name of the Soloist and the Identity text",
+             "Searching for Soloist and Identity text:"),
+        seek("mnuIDcover",
+             {{"Search Cover and Identity", "Search for Cover text and:", {F::Cover}, "Cover text "},
+              {"Search Identity and Cover", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type both the Cover text and the Identity text", "Searching for Cover text and Identity text:"),
+
+        seek("mnuIDComposerTitle",
+             {{"Search Composer, Title, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search Title, Composer, Id.", "Search for Title text and:", {F::Title}, " and Title "},
+              {"Search Id., Composer, Title", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type the name of the Composer, the Title text and the Identity text",
+             "Searching for Composer and Title text and Identity text:"),
+        seek("mnuIDComposerOrchestra",
+             {{"Search Composer, Orchestra, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search Orchestra, Composer, Id.", "Search for Orchestra and:", {F::Orchestra}, " and Orchestra "},
+              {"Search Id., Composer, Orchestra", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type the name of the Composer, the Orchestra and the Identity text",
+             "Searching for Composer and Orchestra and Identity text:"),
+        seek("mnuIDComposerSoloist",
+             {{"Search Composer, Soloist, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search Soloist, Composer, Id.", "Search for Soloist and:", {F::Soloists}, " and Soloist "},
+              {"Search Id., Composer, Soloist", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type the name of the Composer, the Soloist and the Identity text",
+             "Searching for Composer and Soloist and Identity text:"),
+        seek("mnuIDComposerCover",
+             {{"Search Composer, Cover, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Search Cover, Composer, Id.", "Search for Cover text and:", {F::Cover}, " and Cover text "},
+              {"Search Id., Composer, Cover", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             "Please type the name of the Composer, the Cover text and the Identity text",
+             "Searching for Composer and Cover text and Identity text:"),
+    };
+    for (auto& m : family) {
+        const std::string menu = m.menu;
+        m.createsShortFile = menu == "mnuOno";
+        m.emptiesLabel = menu == "mnuAlloi" || menu == "mnuCover";
+        m.pageYesDisablesPrint = menu == "mnuEkdot";
+        m.lastMatchYesKeepsPrint = menu == "mnuAlloiEkdot" || menu == "mnuAuthorAlloi";
+    }
+    return family;
+}
+
+struct Probe {
+    std::string text;
+    std::vector<FieldLayout> fields;
+};
+
+bool entryMatches(const char* entry, const std::vector<Probe>& probes)
+{
+    for (const auto& p : probes) {
+        bool found = false;
+        for (const auto& f : p.fields)
+            if (occursIn({entry + f.offset, f.width}, p.text)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// A step of the run: a failure skips it and the run goes on with the next one.
+template <class Step> void attempt(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+void createEmpty(const std::filesystem::path& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+}
+
+void removeFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// The question asked after the last match, for the page on screen.
+void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
+{
+    Application& app = w.app();
+    MsgResult answer = message(app, "Shall I print the Last Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgResult::Yes) {
+        w.SearchLabel = m.label;
+        attempt([&] { w.PrintRecords(); });
+        w.ClearArrays();
+        attempt([&] { app.platform().printer().endDoc(); });
+        attempt([&] { w.drawing().clear(); });
+        if (!(matchAtLastEntry && m.lastMatchYesKeepsPrint))
+            w.setMenuEnabled("mnuPrint", false);
+    } else if (answer == MsgResult::No) {
+        attempt([&] { w.Export(); });
+        w.setStatus(2, recordedText(w.CurrentNo));
+        w.setMenuEnabled("mnuExport", false);
+    }
+    w.showCA();
+}
+
+} // namespace
+
+const std::vector<MultiMember>& multiFamily()
+{
+    static const std::vector<MultiMember> family = buildFamily();
+    return family;
+}
+
+void runMultiSearch(FrmMulti& w, const MultiMember& m)
+{
+    Application& app = w.app();
+    const PathMap& paths = app.paths();
+
+    removeFile(paths.host(LongResultFile));
+    removeFile(paths.host(ShortResultFile));
+    w.setStatus(2, "");
+    attempt([&] { createEmpty(paths.host(LongResultFile)); });
+    if (m.createsShortFile)
+        attempt([&] { createEmpty(paths.host(ShortResultFile)); });
+    w.setMenuEnabled("mnuPrint", true);
+    w.setMenuEnabled("mnuExport", true);
+    w.ClearArrays();
+    w.drawing().clear();
+    w.PageCounter = 0;
+    if (m.emptiesLabel)
+        w.SearchLabel.clear();
+    int listedOnPage = 0;
+    std::int64_t scanStart = 1;
+    w.SearchCounter = 0;
+
+    // Every input box is shown, even after one was left empty; only then is the request judged.
+    std::vector<Probe> probes;
+    bool allTyped = true;
+    for (const auto& in : m.inputs) {
+        Probe p{app.platform().askText(in.prompt, std::string("Melodrion 5.0x64: ") + in.title), {}};
+        for (Field f : in.fields)
+            p.fields.push_back(kFieldLayout[static_cast<std::size_t>(f)]);
+        allTyped = allTyped && !p.text.empty();
+        probes.push_back(std::move(p));
+    }
+    if (!allTyped) {
+        if (m.refusal)
+            message(app, m.refusal, MsgIcon::Warning);
+        w.setMenuEnabled("mnuPrint", false);
+        w.setMenuEnabled("mnuExport", false);
+        return;
+    }
+
+    bool matchSeen = false;
+    std::optional<RecordScanner> scanner;
+    attempt([&] { scanner.emplace(w.recordFile()); });
+    const std::int64_t count = w.RecordCount;
+    for (;;) {
+        std::int64_t pos = scanStart;
+        bool found = false;
+        for (; pos <= count + 1; ++pos) {
+            if (++w.SearchCounter == count + 1)
+                --w.SearchCounter;
+            w.ShowSRN();
+            if (pos > count) {
+                if (matchSeen) {
+                    lastPage(w, m, false);
+                    return;
+                }
+                continue;
+            }
+            // An entry that cannot be read matches nothing.
+            bool match = false;
+            if (scanner)
+                attempt([&] { match = entryMatches(scanner->entry(static_cast<std::int32_t>(pos)), probes); });
+            if (match) {
+                matchSeen = found = true;
+                break;
+            }
+        }
+        if (!found) {
+            std::string text;
+            for (std::size_t i = 0; i < probes.size(); ++i)
+                text.append(m.inputs[i].notFoundPiece).append(probes[i].text);
+            text.append(probes.size() == 1 ? " was Not Found" : " were Not Found");
+            message(app, text, MsgIcon::Information);
+            w.showCA();
+            w.setMenuEnabled("mnuPrint", false);
+            w.setMenuEnabled("mnuExport", false);
+            return;
+        }
+
+        ++listedOnPage;
+        w.CurrentNo = static_cast<std::int32_t>(pos);
+        attempt([&] { w.ShowCR(); });
+        if (listedOnPage == FrmMulti::PageRows) {
+            MsgResult answer =
+                message(app, "Shall I print these Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
+            if (answer == MsgResult::Yes) {
+                w.SearchLabel = m.label;
+                attempt([&] { w.PrintRecords(); });
+                w.ClearArrays();
+                attempt([&] { app.platform().printer().endDoc(); });
+                w.drawing().clear();
+                if (m.pageYesDisablesPrint)
+                    w.setMenuEnabled("mnuPrint", false);
+            } else if (answer == MsgResult::No) {
+                attempt([&] { w.Export(); });
+                w.setStatus(2, recordedText(w.CurrentNo));
+                w.ClearArrays();
+                w.drawing().clear();
+            } else {
+                return; // the page stays for Print Shown and Save Shown
+            }
+            listedOnPage = 0;
+            scanStart = static_cast<std::int64_t>(w.CurrentNo) + 1;
+        } else if (pos != count) {
+            scanStart = static_cast<std::int64_t>(w.CurrentNo) + 1;
+        } else {
+            lastPage(w, m, true);
+            return;
+        }
+    }
+}
+
+void installMultiSearches(FrmMulti& w)
+{
+    for (const auto& m : multiFamily())
+        w.onClick(m.menu, [&w, &m] { runMultiSearch(w, m); });
+}
+
+} // namespace melodrion
