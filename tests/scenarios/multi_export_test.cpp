@@ -143,3 +143,20 @@ TEST_P(Export, CancelAtTheQuestionWritesNothingButClearsTheList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Export, ::testing::ValuesIn(Cases), caseName);
+
+// The running entry number and the count of a filtered export go beyond 32767 entries.
+class LargeExport : public ScenarioTest {};
+
+TEST_F(LargeExport, CountsPastTheSixteenBitRange)
+{
+    const int n = 32770;
+    std::vector<Entry> entries(static_cast<size_t>(n), Entry{"CD", "Brahms", "", "", "", ""});
+    writeCatalog(entries);
+    auto r = run("click cmdMulti\npress OK\ntype \"CD\"\nkey Ctrl+C\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.has("status frmMulti 2 \"Examining/Saving... Opus No < 32770>\""));
+    EXPECT_NE(r.starting("message").back().find("text=\"<  32770 > Opus Numbers have been Saved at:"),
+              std::string::npos);
+    const std::string full = readFile(Dir + "Collection.doc");
+    EXPECT_NE(full.find("Opus No= 32770" + Rule + "\r\n"), std::string::npos);
+}
