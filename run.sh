@@ -71,6 +71,8 @@ prepare_demo() {
         cp "$out"/*.txt "$out"/Melodrion.dat "$out"/*.jpg "$demo"/
         echo "Prepared the demo working directory $demo"
     fi
+    # The help file came later than the first demos; it is put in when missing.
+    [ -e "$demo/MDHelp400.HLP" ] || cp "$out/MDHelp400.HLP" "$demo/"
     # The sample covers go where the program looks for them; a cover the user put there stays.
     local covers picture
     covers="$(drive_root)/Program Files/Melodrion400/Covers"

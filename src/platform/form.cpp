@@ -299,6 +299,8 @@ void Form::onTimer(const std::string& name, std::function<void()> handler) { m_t
 void Form::userEdit(const std::string& name, const std::string& text)
 {
     Control& c = control(name);
+    if (c.readOnly)
+        return;
     if (c.maxLength > 0 && text.size() > static_cast<size_t>(c.maxLength)) {
         c.text = text.substr(0, c.maxLength);
         controlChanged(c);

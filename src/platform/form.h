@@ -42,8 +42,10 @@ struct Control {
     bool enabled = true;
     int maxLength = 0; // 0: no limit
     bool multiLine = false;
+    bool readOnly = false; // a text box the user reads but cannot type into
     bool transparent = false;
     bool rightAligned = false;
+    bool centered = false; // a label's lines centred
     Rect rect;
     std::optional<Rgb> backColor;
     std::optional<Rgb> foreColor;
@@ -63,6 +65,7 @@ struct MenuItem {
     bool enabled = true;
     bool visible = true;
     bool separator = false;
+    bool checked = false; // shown with a check mark
 };
 
 struct Timer {

@@ -283,7 +283,8 @@ void FormWindow::apply(const Control& c, QWidget* w)
         const QString caption = qtText(c.caption);
         if (l->text() != caption)
             l->setText(caption);
-        l->setAlignment((c.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        const Qt::Alignment across = c.centered ? Qt::AlignHCenter : c.rightAligned ? Qt::AlignRight : Qt::AlignLeft;
+        l->setAlignment(across | Qt::AlignTop);
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, c.foreColor ? color(*c.foreColor) : QColor(Qt::black));
         if (!c.transparent && c.backColor)
@@ -298,6 +299,7 @@ void FormWindow::apply(const Control& c, QWidget* w)
         pal.setColor(QPalette::Base, c.backColor ? color(*c.backColor) : QColor(Qt::white));
         w->setPalette(pal);
         if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            t->setReadOnly(c.readOnly);
             const QString text = qtLines(c.text);
             if (t->toPlainText() != text) {
                 int cursor = t->textCursor().position();
@@ -307,6 +309,7 @@ void FormWindow::apply(const Control& c, QWidget* w)
                 t->setTextCursor(tc);
             }
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setReadOnly(c.readOnly);
             e->setMaxLength(c.maxLength > 0 ? c.maxLength : 32767);
             const QString text = qtText(c.text);
             if (e->text() != text) {
@@ -425,6 +428,14 @@ void FormWindow::buildMenus()
         if (!m.parent.empty())
             parents.insert(m.parent);
 
+    const auto bindItem = [this](QAction* action, const std::string& name) {
+        connect(action, &QAction::triggered, this, [this, name, action] {
+            // A check mark is the window object's to set, not the click's to toggle.
+            if (action->isCheckable())
+                action->setChecked(m_form.menu(name).checked);
+            coreCall([&] { m_form.click(name); });
+        });
+    };
     for (const auto& m : m_form.menus()) {
         const std::string name = m.name;
         QAction* action = nullptr;
@@ -436,7 +447,7 @@ void FormWindow::buildMenus()
                 action = menu->menuAction();
             } else {
                 action = bar->addAction(qtText(m.caption));
-                connect(action, &QAction::triggered, this, [this, name] { coreCall([&] { m_form.click(name); }); });
+                bindItem(action, name);
             }
         } else {
             auto parent = m_menus.find(m.parent);
@@ -453,10 +464,12 @@ void FormWindow::buildMenus()
                 action = sub->menuAction();
             } else {
                 action = parent->second->addAction(menuText(m));
-                connect(action, &QAction::triggered, this, [this, name] { coreCall([&] { m_form.click(name); }); });
+                bindItem(action, name);
             }
         }
         action->setObjectName(QString::fromStdString(m.name));
+        action->setCheckable(m.checked);
+        action->setChecked(m.checked);
         action->setEnabled(m.enabled);
         action->setVisible(m.visible);
         if (!m.name.empty())
@@ -473,6 +486,8 @@ void FormWindow::menuChanged(const MenuItem& m)
     const QString text = m_menus.count(m.name) ? qtText(m.caption) : menuText(m);
     if (a->text() != text)
         a->setText(text);
+    a->setCheckable(m.checked);
+    a->setChecked(m.checked);
     a->setEnabled(m.enabled);
     a->setVisible(m.visible);
 }

@@ -1,6 +1,7 @@
 #include "qt_platform.h"
 
 #include "form_window.h"
+#include "help_viewer.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "qt_keys.h"
@@ -474,10 +475,9 @@ void QtPlatform::startCommand(const std::string& commandLine)
 
 void QtPlatform::openHelp(const std::string& hostPath)
 {
-    const QString path = QString::fromStdString(hostPath);
-    if (!QFileInfo::exists(path))
-        throw Failure(Condition::FileNotFound, "File not found: " + hostPath);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    if (!m_helpViewer)
+        m_helpViewer = std::make_unique<HelpViewer>();
+    m_helpViewer->openContents(QString::fromStdString(hostPath));
 }
 
 std::optional<std::string> QtPlatform::readRegistry(const std::string& key, const std::string& value)

@@ -71,6 +71,7 @@ public:
     std::optional<PictureSize> pictureSize(const std::string& hostPath) override;
     void copyPictureToClipboard(const std::string& hostPath, PictureSize size) override;
     Printer& printer() override;
+    DrawingArea& drawingArea(Form& form) override; // qt_drawing_area.cpp
     void startCommand(const std::string& commandLine) override;
     void openHelp(const std::string& hostPath) override;
     std::optional<std::string> readRegistry(const std::string& key, const std::string& value) override;
@@ -98,6 +99,7 @@ private:
     std::map<const Form*, FormWindow*> m_windows;
     std::vector<FormWindow*> m_shownOrder;
     std::unique_ptr<QtPrinter> m_printer;
+    std::map<const Form*, std::unique_ptr<DrawingArea>> m_drawingAreas;
 
     int m_busy = 0;
     std::deque<std::function<void()>> m_deferred;

@@ -1,0 +1,72 @@
+#include "help_viewer.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace melodrion {
+
+HelpViewer::HelpViewer() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("helpViewer"));
+    resize(640, 560);
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("helpText"));
+    m_browser->setOpenExternalLinks(false);
+    m_contents = new QPushButton(QStringLiteral("&Contents"), this);
+    m_contents->setObjectName(QStringLiteral("helpContents"));
+    m_back = new QPushButton(QStringLiteral("&Back"), this);
+    m_back->setObjectName(QStringLiteral("helpBack"));
+    m_back->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_contents);
+    buttons->addWidget(m_back);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_browser, 1);
+
+    connect(m_contents, &QPushButton::clicked, this, [this] { goToContents(); });
+    connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QPushButton::setEnabled);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = m_browser->documentTitle();
+        setWindowTitle(title.isEmpty() ? QFileInfo(m_file).fileName() : title);
+    });
+}
+
+void HelpViewer::openContents(const QString& hostPath)
+{
+    const QFileInfo info(hostPath);
+    m_file = info.absoluteFilePath();
+    if (!info.isFile() || !info.isReadable()) {
+        m_browser->clearHistory();
+        m_browser->setPlainText(QStringLiteral("Cannot find the help file %1.").arg(m_file));
+        m_contents->setEnabled(false);
+        setWindowTitle(QStringLiteral("Help"));
+    } else {
+        m_contents->setEnabled(true);
+        m_browser->clearHistory();
+        goToContents();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void HelpViewer::goToContents()
+{
+    QUrl url = QUrl::fromLocalFile(m_file);
+    url.setFragment(QStringLiteral("contents"));
+    // The same file again is read again: it may have changed since it was shown.
+    if (m_browser->source().matches(url, QUrl::RemoveFragment))
+        m_browser->reload();
+    m_browser->setSource(url, QTextDocument::HtmlResource);
+}
+
+} // namespace melodrion
