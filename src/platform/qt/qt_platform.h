@@ -20,6 +20,7 @@ class QWidget;
 namespace melodrion {
 
 class FormWindow;
+class HelpViewer;
 class QtPrinter;
 
 // The desktop side of the platform interface: one top-level Qt window per loaded window object,
@@ -100,6 +101,7 @@ private:
     std::vector<FormWindow*> m_shownOrder;
     std::unique_ptr<QtPrinter> m_printer;
     std::map<const Form*, std::unique_ptr<DrawingArea>> m_drawingAreas;
+    std::unique_ptr<HelpViewer> m_helpViewer;
 
     int m_busy = 0;
     std::deque<std::function<void()>> m_deferred;
