@@ -54,6 +54,18 @@ TEST_F(AuxWindows, TheAboutBoxShowsVersionCountDescriptionAndButtons)
          })
         EXPECT_TRUE(r.has(line)) << line << "\n" << r.transcript;
     EXPECT_EQ(r.starting("control frmAbout.lblDisclaimer ").size(), 1u);
+    EXPECT_TRUE(r.has("control frmAbout.picIcon text=\"\" visible=1 enabled=1 picture=none border=0")) << r.transcript;
+}
+
+// The program's icon is the compact disc of the media icons, in the working directory.
+TEST_F(AuxWindows, TheAboutBoxShowsTheCompactDiscAsTheProgramsIcon)
+{
+    writeCatalog(entries(1));
+    fs::copy_file(MELODRION_FIXTURES "/pictures/icon-32x32.jpg", m_dir / "Cd.jpg");
+    auto r = run("click mnuAbout1\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_TRUE(r.has("control frmAbout.picIcon text=\"\" visible=1 enabled=1 picture=\"Cd.jpg\" size=32x32 border=0"))
+        << r.transcript;
 }
 
 // The box counts the file's bytes to the nearest whole entry, without the record window's
