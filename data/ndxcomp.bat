@@ -1,0 +1,1 @@
+melodrion-resort --by composer Melodrion.dat

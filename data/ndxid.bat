@@ -1,0 +1,1 @@
+melodrion-resort --by identity Melodrion.dat
