@@ -71,6 +71,11 @@ prepare_demo() {
         cp "$out"/*.txt "$out"/Melodrion.dat "$out"/*.jpg "$demo"/
         echo "Prepared the demo working directory $demo"
     fi
+    # The re-sort jobs and the back-up marker came later than the first demos; put in when missing.
+    local job
+    for job in ndxcomp.bat ndxid.bat Backup.txt; do
+        [ -e "$demo/$job" ] || cp "$out/$job" "$demo/"
+    done
     # The help file came later than the first demos; it is put in when missing.
     [ -e "$demo/MDHelp400.HLP" ] || cp "$out/MDHelp400.HLP" "$demo/"
     # The sample covers go where the program looks for them; a cover the user put there stays.

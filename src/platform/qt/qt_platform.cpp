@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -460,12 +463,91 @@ Printer& QtPlatform::printer() { return *m_printer; }
 
 // --- outside programs ---
 
+namespace {
+
+// A job file (".bat") of ours: one command line a line, run one after the other in the working
+// directory, each started without a shell. Blank lines and lines starting with "#" are skipped; a
+// command that cannot start does not stop the ones after it.
+class JobRun : public QObject {
+public:
+    JobRun(QList<QStringList> commands, QString dir)
+        : QObject(QCoreApplication::instance()), m_commands(std::move(commands)), m_dir(std::move(dir))
+    {
+    }
+
+    void next()
+    {
+        if (m_commands.isEmpty()) {
+            deleteLater();
+            return;
+        }
+        QStringList words = m_commands.takeFirst();
+        auto* process = new QProcess(this);
+        process->setWorkingDirectory(m_dir);
+        process->setProgram(jobProgram(words.takeFirst()));
+        process->setArguments(words);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        connect(process, &QProcess::finished, this, [this, process] {
+            process->deleteLater();
+            next();
+        });
+        connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart) {
+                process->deleteLater();
+                next();
+            }
+        });
+        process->start();
+    }
+
+private:
+    // A bare program name is looked for beside the running program first (our own tools), then on PATH.
+    static QString jobProgram(const QString& name)
+    {
+        if (name.contains(QLatin1Char('/')))
+            return name;
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+        const QString found = QStandardPaths::findExecutable(name);
+        return found.isEmpty() ? name : found;
+    }
+
+    QList<QStringList> m_commands;
+    QString m_dir;
+};
+
+bool isJobFile(const QString& program) { return program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive); }
+
+void startJob(const QString& path, const std::string& commandLine)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
+    QList<QStringList> commands;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList words = QProcess::splitCommand(line);
+        if (!words.isEmpty())
+            commands << words;
+    }
+    (new JobRun(std::move(commands), QDir::currentPath()))->next();
+}
+
+} // namespace
+
 void QtPlatform::startCommand(const std::string& commandLine)
 {
     QStringList words = QProcess::splitCommand(qtText(commandLine));
     if (words.isEmpty())
         throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
     QString program = words.takeFirst();
+    if (isJobFile(program)) {
+        startJob(program, commandLine);
+        return;
+    }
     // A bare name is a file of the working directory, as on the desktop the program came from.
     if (!program.contains(QLatin1Char('/')) && QFileInfo::exists(program))
         program = QFileInfo(program).absoluteFilePath();
