@@ -1,0 +1,91 @@
+#include "maintenance.h"
+
+#include "platform/application.h"
+#include "platform/number_text.h"
+#include "record_window/frm_istoriki.h"
+#include "storage/record_scanner.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace melodrion {
+
+namespace {
+
+constexpr const char* Title = "Melodrion 5.0x64 - Media Counting";
+constexpr std::size_t KeyLength = 7; // the characters all entries of one medium share
+constexpr std::int32_t BoxesEvery = 256;
+
+std::string progress(std::int32_t entry, std::int32_t count)
+{
+    std::string s = "Examined ... Opus Number <";
+    appendNumberText(s, entry);
+    s += " > ... and Counted <";
+    appendNumberText(s, count);
+    s += " >  Media (CDs, DVDs, LPs, Tapes).";
+    return s;
+}
+
+} // namespace
+
+void countMedia(FrmIstoriki& w)
+{
+    Platform& p = w.app().platform();
+    if (p.showMessage("To use the Media Counting command with success, you must have first:\r\n"
+                      "a) Used the 'Sort by Identity' command\r\n"
+                      "b) Used a No0000 type Identification Number\r\n"
+                      "Shall I begin the media counting now?",
+                      MsgButtons::OKCancel, MsgIcon::Question, Title, false) != MsgResult::OK)
+        return;
+    const std::string filter = p.askText("Type the Special Character(s) you used in Identity or\r\n"
+                                         "Click on <Cancel> to Count the Entire Collection:",
+                                         Title);
+    const bool filtered = !filter.empty();
+
+    // Counted in 32 bits: a catalogue of more than 32767 entries is counted whole too.
+    RecordScanner scanner(w.recordFile());
+    const std::int32_t last = w.RecordCount;
+    std::int32_t media = 0;
+    char previous[KeyLength];
+    for (std::int32_t n = 1; n <= last; ++n) {
+        const char* e = scanner.entry(n);
+        // Each entry becomes current and its caption shows as it is examined. The boxes follow
+        // once in BoxesEvery entries (no screen shows a million entries a second), and the media
+        // icon is chosen for the entry that stays on screen.
+        w.CurrentNo = n;
+        std::memcpy(w.RecordBuffer.bytes(), e, RecordLength);
+        if (n % BoxesEvery == 1 || n == last)
+            w.showInBoxes(w.RecordBuffer);
+        w.setCaption(w.plainCaption());
+        const bool starts = n == 1 || std::memcmp(previous, e, KeyLength) != 0;
+        std::memcpy(previous, e, KeyLength);
+        if (filtered) {
+            if (starts && std::string_view(e, fieldWidth(Field::Identity)).find(filter) != std::string_view::npos)
+                ++media;
+            w.setStatus(2, progress(n, media));
+        } else if (n > 1 && starts) {
+            ++media;
+            w.setStatus(2, progress(n, media));
+        }
+    }
+    if (!filtered) {
+        ++media;
+        w.setStatus(2, progress(last, media));
+    }
+    w.ShowCR();
+
+    std::string report = "You have catalogued <" + numberText(media) + " >  Media (CDs, DVDs, LPs, Tapes)";
+    if (filtered)
+        report += "\r\nthat contain the Special Character(s) <" + filter + ">.";
+    else
+        report += ".";
+    p.showMessage(report, MsgButtons::OK, MsgIcon::Information, Title, false);
+
+    w.setStatus(2, "");
+    if (filtered) {
+        w.CurrentNo = 1;
+        w.ShowCR();
+    }
+}
+
+} // namespace melodrion
