@@ -196,31 +196,8 @@ void FrmMulti::ShowCR()
 
 void FrmMulti::ShowSRN()
 {
-    // Runs for every entry a search examines, where the counter mostly grows by one: its digits are
-    // then counted up in the caption kept from the last call.
     static const std::string head = std::string(IdleCaption) + " - Searching Opus #: ";
-    const std::size_t digits = head.size() + 1; // after the sign position
-    SearchCaption& c = m_searchCaption;
-    bool counted = false;
-    if (c.count == RecordCount && c.counter >= 0 && SearchCounter == c.counter + 1) {
-        std::size_t i = c.digitsEnd;
-        while (i > digits && c.text[i - 1] == '9')
-            c.text[--i] = '0';
-        if (i > digits) {
-            ++c.text[i - 1];
-            counted = true;
-        }
-    }
-    if (!counted) {
-        c.text.assign(head);
-        appendNumberText(c.text, SearchCounter);
-        c.digitsEnd = c.text.size();
-        c.text.append("  of ");
-        appendNumberText(c.text, RecordCount);
-        c.count = RecordCount;
-    }
-    c.counter = SearchCounter;
-    setCaption(c.text);
+    setCaption(m_searchCaption.text(head, SearchCounter, RecordCount));
 }
 
 void FrmMulti::showCA() { setCaption(IdleCaption); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/counting_caption.h"
 #include "platform/form.h"
 #include "storage/catalog_record.h"
 #include "storage/record_file.h"
@@ -76,11 +77,7 @@ private:
     void saveShown();
 
     std::unique_ptr<RecordFile> m_file;
-    struct SearchCaption {
-        std::string text;
-        std::int32_t counter = -1, count = -1;
-        std::size_t digitsEnd = 0;
-    } m_searchCaption;
+    CountingCaption m_searchCaption;
 };
 
 // The searches and the exports of the multi window, bound to its menu items by name.

@@ -4,6 +4,7 @@
 
 #include "platform/application.h"
 #include "search/find_family.h"
+#include "search/match.h"
 #include "storage/record_scanner.h"
 
 #include <filesystem>
@@ -137,25 +138,6 @@ std::vector<MultiMember> buildFamily()
     return family;
 }
 
-struct Probe {
-    std::string text;
-    std::vector<FieldLayout> fields;
-};
-
-bool entryMatches(const char* entry, const std::vector<Probe>& probes)
-{
-    for (const auto& p : probes) {
-        bool found = false;
-        for (const auto& f : p.fields)
-            if (occursIn({entry + f.offset, f.width}, p.text)) {
-                found = true;
-                break;
-            }
-        if (!found)
-            return false;
-    }
-    return true;
-}
 
 // A step of the run: a failure skips it and the run goes on with the next one.
 template <class Step> void attempt(Step&& step)

@@ -101,32 +101,8 @@ void FrmIstoriki::SaveCR()
 
 void FrmIstoriki::ShowSRN()
 {
-    // Runs for every entry a scan examines, where the counter mostly grows by one: its digits are
-    // then counted up in the caption kept from the last call. The caption is made afresh when the
-    // count changes, the counter jumps or gains a digit.
     static const std::string head = CaptionHead + std::string("Searching Opus No: ");
-    const std::size_t digits = head.size() + 1; // after the sign position
-    SearchCaption& c = m_searchCaption;
-    bool counted = false;
-    if (c.count == RecordCount && c.counter >= 0 && SearchCounter == c.counter + 1) {
-        std::size_t i = c.digitsEnd;
-        while (i > digits && c.text[i - 1] == '9')
-            c.text[--i] = '0';
-        if (i > digits) {
-            ++c.text[i - 1];
-            counted = true;
-        }
-    }
-    if (!counted) {
-        c.text.assign(head);
-        appendNumberText(c.text, SearchCounter);
-        c.digitsEnd = c.text.size();
-        c.text.append("  of ");
-        appendNumberText(c.text, RecordCount);
-        c.count = RecordCount;
-    }
-    c.counter = SearchCounter;
-    setCaption(c.text);
+    setCaption(m_searchCaption.text(head, SearchCounter, RecordCount));
 }
 
 void FrmIstoriki::onLoad()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/counting_caption.h"
 #include "platform/form.h"
 #include "storage/catalog_record.h"
 #include "storage/record_file.h"
@@ -73,11 +74,7 @@ private:
 
     std::unique_ptr<RecordFile> m_file;
     // ShowSRN's caption as last made: the counter and count it shows, and where the counter ends.
-    struct SearchCaption {
-        std::string text;
-        std::int32_t counter = -1, count = -1;
-        std::size_t digitsEnd = 0;
-    } m_searchCaption;
+    CountingCaption m_searchCaption;
 };
 
 // The text box of each field, in field order.

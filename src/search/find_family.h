@@ -1,5 +1,6 @@
 #pragma once
 
+#include "match.h"
 #include "storage/catalog_record.h"
 
 #include <string>
@@ -37,8 +38,5 @@ const std::vector<FindMember>& findFamily();
 // shows each match with ShowCR and asks whether to print it (TO PRINT on Yes).
 void runFind(FrmIstoriki& w, const FindMember& member);
 
-// Whether text occurs in field, compared byte by byte with case kept. The field is taken at its full
-// stored width, so trailing blanks take part; a text longer than the field never occurs in it.
-bool occursIn(std::string_view field, std::string_view text);
 
 } // namespace melodrion

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "storage/catalog_record.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melodrion {
+
+// Whether text occurs in field, compared byte by byte with case kept. The field is taken at its full
+// stored width, so trailing blanks take part; a text longer than the field never occurs in it.
+bool occursIn(std::string_view field, std::string_view text);
+
+// One typed text of a search and the fields of an entry it is looked for in (any one suffices).
+struct Probe {
+    std::string text;
+    std::vector<FieldLayout> fields;
+};
+
+// Whether every probe's text occurs in one of its fields of the entry's 455 bytes.
+bool entryMatches(const char* entry, const std::vector<Probe>& probes);
+
+} // namespace melodrion
