@@ -1,5 +1,6 @@
 // melodrion-script [--drive-c DIR] SCENARIO: plays a scenario against the real window logic and
 // writes the transcript to standard output.
+#include "platform/command_line.h"
 #include "platform/registry.h"
 #include "platform/script/scenario.h"
 #include "platform/script/script_platform.h"
@@ -10,22 +11,47 @@
 #include <fstream>
 #include <iostream>
 
+namespace {
+
+constexpr const char* Usage =
+    "Usage: melodrion-script [--drive-c DIR] SCENARIO\n"
+    "Plays the scenario file SCENARIO against Melodrion's windows without a display, with the\n"
+    "catalogue of the current directory, and writes the transcript to standard output.\n"
+    "The scenario and transcript formats are described in the scripting guide\n"
+    "(docs/scripting.md, installed with the documentation).\n"
+    "\n"
+    "  --drive-c DIR   the folder that \"C:\\\" paths map to (default:\n"
+    "                  $XDG_DATA_HOME/melodrion/drive_c, else ~/.local/share/melodrion/drive_c)\n"
+    "  --help          show this text and end\n"
+    "  --version       show the version and end\n"
+    "\n"
+    "Exit status: 0 the scenario ran to its end, 2 wrong arguments or an unreadable scenario,\n"
+    "3 a scenario line failed.\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     std::filesystem::path driveRoot = melodrion::PathMap::defaultDriveRoot();
     std::string scenarioPath;
+    bool wrong = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--drive-c" && i + 1 < argc)
-            driveRoot = argv[++i];
+        if (a == "--drive-c") {
+            if (i + 1 < argc)
+                driveRoot = argv[++i];
+            else
+                wrong = true;
+        } else if (auto status = melodrion::commonOption("melodrion-script", a, Usage))
+            return *status;
         else if (scenarioPath.empty() && !a.empty() && a[0] != '-')
             scenarioPath = a;
         else
-            scenarioPath.clear(), i = argc;
+            wrong = true;
     }
-    if (scenarioPath.empty()) {
-        std::cerr << "usage: melodrion-script [--drive-c DIR] SCENARIO\n";
+    if (wrong || scenarioPath.empty()) {
+        std::cerr << "Usage: melodrion-script [--drive-c DIR] SCENARIO\nTry 'melodrion-script --help'.\n";
         return 2;
     }
     std::ifstream scenario(scenarioPath);

@@ -4,14 +4,42 @@
 //   melodrion-resort --by composer|identity FILE
 
 #include "maintenance/resort.h"
+#include "platform/command_line.h"
 
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: melodrion-resort --by composer|identity FILE\n"
+    "Sorts the Melodrion record file FILE by composer or by identity, keeping the order of\n"
+    "entries that compare equal. The sorted file is written beside FILE and renamed over it,\n"
+    "so a failure leaves FILE as it was. The re-sort jobs ndxcomp.bat and ndxid.bat run it.\n"
+    "\n"
+    "  --by composer   order by the Composer field\n"
+    "  --by identity   order by the Identity field\n"
+    "  --help          show this text and end\n"
+    "  --version       show the version and end\n"
+    "\n"
+    "Exit status: 0 sorted, 1 the file could not be sorted, 2 wrong arguments.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using melodrion::SortBy;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--by") {
+            ++i; // its value is checked below
+            continue;
+        }
+        if (auto status = melodrion::commonOption("melodrion-resort", a, Usage))
+            return *status;
+    }
     if (argc != 4 || std::strcmp(argv[1], "--by") != 0 ||
         (std::strcmp(argv[2], "composer") != 0 && std::strcmp(argv[2], "identity") != 0)) {
         std::cerr << "usage: melodrion-resort --by composer|identity FILE\n";
