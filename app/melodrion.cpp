@@ -1,31 +1,140 @@
-// The desktop program: the record window on Qt widgets. It takes no options; the catalogue is
-// the working directory's, the drive-letter paths live under the user's data folder.
+// The desktop program: the record window on Qt widgets, on the catalogue of the folder chosen at
+// start (see Usage), with the drive-letter paths under the user's data folder.
+#include "platform/command_line.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/version.h"
 #include "program.h"
+#include "program_icon.h"
 #include "qt_platform.h"
+#include "record_window/catalogue_folder.h"
 
 #include <QApplication>
 
 #include <csignal>
 #include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
 #include <system_error>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: melodrion [FOLDER]\n"
+    "Opens the Melodrion catalogue of classical-music recordings in FOLDER. Without FOLDER the\n"
+    "catalogue is the current folder's when it holds Melodrion.dat or one of the eight lookup\n"
+    "lists, otherwise the default catalogue folder,\n"
+    "  $XDG_DATA_HOME/melodrion/drive_c/Program Files/Melodrion400\n"
+    "  (~/.local/share/melodrion/drive_c/Program Files/Melodrion400 without XDG_DATA_HOME).\n"
+    "A folder without a catalogue gets a new, empty one: the lookup lists, icons, help file,\n"
+    "re-sort jobs and back-up marker are copied from the installed data folder.\n"
+    "\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n"
+    "\n"
+    "The manual page melodrion(1) and the Help menu tell where every file lives.\n";
+
+fs::path runningProgram(const char* argv0)
+{
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::absolute(argv0, ec) : self;
+}
+
+int fail(const std::string& text)
+{
+    std::cerr << "melodrion: " << text << "\n";
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    std::optional<fs::path> given;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded)
+            if (auto status = melodrion::commonOption("melodrion", a, Usage))
+                return *status;
+        if (given) {
+            std::cerr << "Usage: melodrion [FOLDER]\nTry 'melodrion --help'.\n";
+            return 2;
+        }
+        given = a;
+    }
+
     // A file-size limit must surface as a failed write (the save reports it), not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    std::error_code ec;
+    const fs::path program = runningProgram(argv[0]);
+    const fs::path root = melodrion::PathMap::defaultDriveRoot();
+    melodrion::PathMap paths(root);
+    paths.setDataDir(melodrion::findStarterDir(program));
+
+    fs::path folder;
+    if (given) {
+        // A folder named on the command line must be there: a mistyped name makes no new catalogue.
+        if (!fs::is_directory(*given, ec))
+            return fail(given->string() + ": no such folder");
+        folder = fs::absolute(*given, ec);
+    } else {
+        folder = melodrion::chooseCatalogueFolder(fs::current_path(ec), paths);
+    }
+
+    // The drive root is the program's C: drive; the default catalogue folder lies on it.
+    fs::create_directories(root, ec);
+    if (!given && !fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            return fail("cannot create the catalogue folder " + folder.string() + ": " + ec.message());
+    }
+    if (!melodrion::holdsCatalogue(folder)) {
+        if (paths.dataDir().empty())
+            return fail(folder.string() + " holds no catalogue, and the starter files of a new one were not found "
+                                          "(is Melodrion installed?)");
+        try {
+            melodrion::makeCatalogue(folder, paths.dataDir());
+        } catch (const std::exception& e) {
+            return fail("cannot make a new catalogue in " + folder.string() + ": " + e.what());
+        }
+    }
+    if (::chdir(folder.c_str()) != 0)
+        return fail("cannot open the catalogue folder " + folder.string());
+
+    // The about box's System Info button starts the tool the registry names; ours unless the user
+    // named another.
+    const fs::path sysinfo = program.parent_path() / "melodrion-sysinfo";
+    if (::access(sysinfo.c_str(), X_OK) == 0) {
+        try {
+            melodrion::registerSystemInfoTool(melodrion::registryFileFor(root), sysinfo);
+        } catch (const std::exception& e) {
+            std::cerr << "melodrion: System Info is not registered: " << e.what() << "\n";
+        }
+    }
+
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melodrion"));
+    QApplication::setApplicationVersion(QString::fromLatin1(melodrion::VersionText));
+    QGuiApplication::setDesktopFileName(QLatin1String(melodrion::DesktopId));
+    QApplication::setWindowIcon(melodrion::programIcon());
 
-    const std::filesystem::path root = melodrion::PathMap::defaultDriveRoot();
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-
-    melodrion::QtPlatform platform{melodrion::PathMap(root)};
-    auto app = melodrion::makeProgram(platform, melodrion::PathMap(root));
+    melodrion::QtPlatform platform{paths};
+    auto app = melodrion::makeProgram(platform, paths);
     platform.run([&] { melodrion::startProgram(*app); });
+    // Ended before the first event: the start failed and said why.
     if (app->ended())
-        return 0;
+        return 1;
     return QApplication::exec();
 }

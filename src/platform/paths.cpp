@@ -4,16 +4,24 @@
 
 #include <cstdlib>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace melodrion {
 
 PathMap::PathMap(std::filesystem::path driveRoot) : m_driveRoot(std::move(driveRoot)) {}
 
 std::filesystem::path PathMap::defaultDriveRoot()
 {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return std::filesystem::path(xdg) / "melodrion" / "drive_c";
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "melodrion" / "drive_c";
+    if (!home || *home != '/') {
+        // Without a usable HOME the account's own home folder is the place.
+        const passwd* account = ::getpwuid(::getuid());
+        home = account && account->pw_dir && *account->pw_dir == '/' ? account->pw_dir : "/tmp";
+    }
+    return std::filesystem::path(home) / ".local" / "share" / "melodrion" / "drive_c";
 }
 
 std::filesystem::path PathMap::host(std::string_view programPath) const

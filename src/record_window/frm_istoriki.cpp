@@ -1,10 +1,16 @@
 #include "frm_istoriki.h"
 
+#include "catalogue_folder.h"
+
 #include "platform/application.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/number_text.h"
 #include "platform/text_files.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace melodrion {
 
@@ -105,22 +111,58 @@ void FrmIstoriki::ShowSRN()
     setCaption(m_searchCaption.text(head, SearchCounter, RecordCount));
 }
 
+namespace {
+
+// The missing-files message names the lists that are missing and the folder they are missing
+// from, so that the user knows what to restore and where.
+std::string missingFilesMessage(const PathMap& paths)
+{
+    std::string text = "One or More Files are Missing. Melodrion Will End";
+    const auto missing = missingListFiles(paths.host("."));
+    if (missing.empty())
+        return text;
+    text += "\r\n\r\nMissing:";
+    for (const auto& name : missing)
+        text += " " + name;
+    std::error_code ec;
+    auto folder = std::filesystem::absolute(paths.host("."), ec).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    text += "\r\nin the catalogue folder " + codepage::fromUtf8(folder.string());
+    return text;
+}
+
+} // namespace
+
 void FrmIstoriki::onLoad()
 {
+    // A start that ends on an error leaves no new empty record file behind.
+    const auto recordPath = app().paths().host(RecordFileName);
+    std::error_code ec;
+    const bool hadRecordFile = std::filesystem::exists(std::filesystem::symlink_status(recordPath, ec));
+    auto discardNewRecordFile = [&] {
+        closeRecordFile();
+        std::error_code sizeError;
+        if (!hadRecordFile && std::filesystem::is_regular_file(recordPath, sizeError) &&
+            std::filesystem::file_size(recordPath, sizeError) == 0 && !sizeError)
+            std::filesystem::remove(recordPath, sizeError);
+    };
     try {
         loadSteps();
     } catch (const ProgramEnded&) {
         throw;
     } catch (const Failure& f) {
         if (f.condition() == Condition::FileNotFound) {
-            message(app(), "One or More Files are Missing. Melodrion Will End", MsgIcon::Error);
+            message(app(), missingFilesMessage(app().paths()), MsgIcon::Error);
             closeRecordFile();
         } else {
             message(app(), "Internal Error. Replace Files with your Back Up or Re-Install.", MsgIcon::Error);
         }
+        discardNewRecordFile();
         app().end();
     } catch (const std::exception&) {
         message(app(), "Internal Error. Replace Files with your Back Up or Re-Install.", MsgIcon::Error);
+        discardNewRecordFile();
         app().end();
     }
 }

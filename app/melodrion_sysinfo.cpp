@@ -1,0 +1,135 @@
+// melodrion-sysinfo: the system-information window that the about box's "System Info..." button
+// starts. It shows the operating system, kernel, processor, memory, the free space of the disk
+// that holds the catalogue (the folder it is started in, or FOLDER), the display and Qt's version.
+
+#include "platform/command_line.h"
+#include "program_icon.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QSysInfo>
+#include <QTextStream>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: melodrion-sysinfo [FOLDER]\n"
+    "Shows a window with the operating system, kernel, processor, memory, the free space of the\n"
+    "disk that holds FOLDER (default: the current folder, the catalogue's when Melodrion starts\n"
+    "it), the display and the Qt version.\n"
+    "\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n";
+
+// The value after "name:" on the first line of a /proc file that starts with name.
+QString procValue(const QString& file, const QString& name)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&f);
+    for (QString line = in.readLine(); !line.isNull(); line = in.readLine())
+        if (line.startsWith(name) && line.indexOf(QLatin1Char(':')) > 0)
+            return line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
+    return {};
+}
+
+QString bytes(qint64 n) { return QLocale().formattedDataSize(n, 1, QLocale::DataSizeTraditionalFormat); }
+
+// "/proc/meminfo" gives kibibytes.
+QString memory()
+{
+    const qint64 total = procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal")).split(' ').value(0).toLongLong();
+    const qint64 free = procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemAvailable")).split(' ').value(0).toLongLong();
+    if (total <= 0)
+        return QStringLiteral("unknown");
+    return QStringLiteral("%1, of which %2 available").arg(bytes(total * 1024), bytes(free * 1024));
+}
+
+QString processor()
+{
+    QString model = procValue(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
+    if (model.isEmpty())
+        model = QSysInfo::currentCpuArchitecture();
+    return QStringLiteral("%1 (%2 threads, %3)").arg(model).arg(QThread::idealThreadCount()).arg(QSysInfo::currentCpuArchitecture());
+}
+
+QString disk(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid())
+        return QStringLiteral("unknown (%1)").arg(folder);
+    return QStringLiteral("%1 free of %2 on %3 (%4)")
+        .arg(bytes(storage.bytesAvailable()), bytes(storage.bytesTotal()), storage.rootPath(), folder);
+}
+
+QString display()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QString text = QGuiApplication::platformName();
+    if (screen)
+        text += QStringLiteral(", %1 x %2 pixels at %3 dpi")
+                    .arg(screen->size().width())
+                    .arg(screen->size().height())
+                    .arg(qRound(screen->logicalDotsPerInch()));
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString folder = QDir::currentPath();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (auto status = melodrion::commonOption("melodrion-sysinfo", a, Usage))
+            return *status;
+        if (i != argc - 1 || argc > 2) {
+            std::fputs("Usage: melodrion-sysinfo [FOLDER]\nTry 'melodrion-sysinfo --help'.\n", stderr);
+            return 2;
+        }
+        folder = QDir(QString::fromLocal8Bit(argv[i])).absolutePath();
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Melodrion"));
+    QGuiApplication::setDesktopFileName(QLatin1String(melodrion::DesktopId));
+    QApplication::setWindowIcon(melodrion::programIcon());
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Melodrion - System Information"));
+    auto* form = new QFormLayout;
+    auto row = [form](const char* name, const QString& value) {
+        auto* label = new QLabel(value);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setObjectName(QLatin1String(name));
+        form->addRow(QString::fromUtf8(name) + QLatin1Char(':'), label);
+    };
+    row("Operating system", QSysInfo::prettyProductName());
+    row("Kernel", QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    row("Processor", processor());
+    row("Memory", memory());
+    row("Catalogue disk", disk(folder));
+    row("Display", display());
+    row("Qt version", QStringLiteral("%1 (built with %2)").arg(QLatin1String(qVersion()), QLatin1String(QT_VERSION_STR)));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QWidget::close);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    window.show();
+    return QApplication::exec();
+}

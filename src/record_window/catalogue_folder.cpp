@@ -1,0 +1,152 @@
+#include "catalogue_folder.h"
+
+#include "frm_istoriki.h"
+#include "maintenance/safe_copy.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/text_files.h"
+#include "storage/record_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace melodrion {
+
+namespace fs = std::filesystem;
+
+const char* const LookupListFiles[8] = {"Composers.txt",  "Conductors.txt", "Title.txt", "Orchestras.txt",
+                                        "AKSoloists.txt", "LZSoloists.txt", "Vocal.txt", "Labels.txt"};
+
+namespace {
+
+constexpr const char* MsInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+
+bool isFile(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool present(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+} // namespace
+
+bool holdsCatalogue(const fs::path& folder)
+{
+    if (present(folder / RecordFileName))
+        return true;
+    for (const char* list : LookupListFiles)
+        if (present(folder / list))
+            return true;
+    return false;
+}
+
+fs::path chooseCatalogueFolder(const fs::path& current, const PathMap& paths)
+{
+    if (holdsCatalogue(current))
+        return current;
+    return paths.host(InstallDir);
+}
+
+const std::vector<std::string>& starterFileNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n(std::begin(LookupListFiles), std::end(LookupListFiles));
+        for (const char* icon : {"45", "78", "Sa", "Cd", "Da", "Dv", "Lp", "Dt", "Rl", "Dc", "Mc", "Vc", "Md", "MP3",
+                                 "splash", "picture1", "picture2", "picture3"})
+            n.push_back(std::string(icon) + ".jpg");
+        for (const char* other : {"MDHelp400.HLP", "ndxcomp.bat", "ndxid.bat", "Backup.txt"})
+            n.emplace_back(other);
+        return n;
+    }();
+    return names;
+}
+
+fs::path findStarterDir(const fs::path& executable)
+{
+    const fs::path programDir = executable.parent_path();
+    const fs::path beside = programDir.parent_path() / "share" / "melodrion";
+    if (isFile(beside / LookupListFiles[0]))
+        return beside;
+#ifdef MELODRION_BUILD_APP_DIR
+    if (sameFolder(programDir, MELODRION_BUILD_APP_DIR) && isFile(fs::path(MELODRION_BUILD_DATA_DIR) / LookupListFiles[0]))
+        return MELODRION_BUILD_DATA_DIR;
+#endif
+#ifdef MELODRION_INSTALLED_DATA_DIR
+    if (isFile(fs::path(MELODRION_INSTALLED_DATA_DIR) / LookupListFiles[0]))
+        return MELODRION_INSTALLED_DATA_DIR;
+#endif
+    return {};
+}
+
+std::vector<std::string> makeCatalogue(const fs::path& folder, const fs::path& starterDir)
+{
+    std::vector<std::string> made;
+    if (holdsCatalogue(folder))
+        return made;
+    try {
+        for (const std::string& name : starterFileNames()) {
+            const fs::path target = folder / name;
+            if (present(target) || !isFile(starterDir / name))
+                continue;
+            copyFileSafely(starterDir / name, target);
+            made.push_back(name);
+        }
+        // Without the lists the record window cannot start: a starter folder that lacks one is
+        // no starter folder.
+        for (const char* list : LookupListFiles)
+            if (!isFile(folder / list))
+                throw Failure(Condition::FileNotFound, "File not found: " + (starterDir / list).string());
+        RecordFile created(folder / RecordFileName);
+        made.emplace_back(RecordFileName);
+    } catch (...) {
+        for (const std::string& name : made) {
+            std::error_code ec;
+            fs::remove(folder / name, ec);
+        }
+        throw;
+    }
+    return made;
+}
+
+std::vector<std::string> missingListFiles(const fs::path& folder)
+{
+    std::vector<std::string> missing;
+    for (const char* list : LookupListFiles)
+        if (!present(folder / list))
+            missing.emplace_back(list);
+    return missing;
+}
+
+bool registerSystemInfoTool(const fs::path& registryFile, const fs::path& tool)
+{
+    if (readRegistryFile(registryFile, MsInfoKey, "PATH"))
+        return false;
+    std::string content;
+    if (present(registryFile)) {
+        content = readFileBytes(registryFile);
+        if (!content.empty() && content.back() != '\n')
+            content += '\n';
+    }
+    content += std::string("[") + MsInfoKey + "]\nPATH=" + codepage::fromUtf8(tool.string()) + "\n";
+    std::error_code ec;
+    fs::create_directories(registryFile.parent_path(), ec);
+    ReplaceBeside out(registryFile);
+    out.write(content.data(), content.size());
+    out.commit();
+    return true;
+}
+
+} // namespace melodrion

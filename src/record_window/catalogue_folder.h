@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/paths.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace melodrion {
+
+// The eight lookup lists, in the order the record window loads them.
+extern const char* const LookupListFiles[8];
+
+// Whether a folder holds a catalogue: the record file or any of the eight lookup lists.
+bool holdsCatalogue(const std::filesystem::path& folder);
+
+// The catalogue folder of a start without a folder named: the current folder when it holds a
+// catalogue, otherwise the installation folder under the drive root.
+std::filesystem::path chooseCatalogueFolder(const std::filesystem::path& current, const PathMap& paths);
+
+// The files a new catalogue starts with, by bare name: the lookup lists, the media icons, the
+// window pictures, the help file, the re-sort jobs and the back-up marker. The record file is
+// not among them: a new catalogue starts empty.
+const std::vector<std::string>& starterFileNames();
+
+// The folder of the starter files for the program at `executable`: the installed data folder
+// (../share/melodrion beside the program, or the one the build was configured for), or, for a
+// program in the build tree, the build's output. Empty when there is none.
+std::filesystem::path findStarterDir(const std::filesystem::path& executable);
+
+// Makes a new catalogue in a folder that holds none yet: copies the starter files from
+// `starterDir` (never replacing a file already there) and creates the empty record file last.
+// Returns the names it put there; nothing when the folder already holds a catalogue. A failure
+// removes what this call put there and throws a Failure naming the file and the reason.
+std::vector<std::string> makeCatalogue(const std::filesystem::path& folder, const std::filesystem::path& starterDir);
+
+// The lookup lists missing from a folder, in load order.
+std::vector<std::string> missingListFiles(const std::filesystem::path& folder);
+
+// Names the system-information tool in the registry file as the value the about box reads
+// first, unless the file already names one. The file is rewritten beside itself and renamed.
+// Returns whether it wrote.
+bool registerSystemInfoTool(const std::filesystem::path& registryFile, const std::filesystem::path& tool);
+
+} // namespace melodrion
