@@ -56,10 +56,11 @@ build_melodrion() {
     cmake --build "$MELODRION_BUILD" -j "$jobs"
 }
 
-# The drive root that "C:\..." paths map to, as the program computes it.
+# The drive root that "C:\..." paths map to, as the program computes it (a relative
+# XDG_DATA_HOME does not count).
 drive_root() {
     local data=${XDG_DATA_HOME:-}
-    [ -n "$data" ] || data=$HOME/.local/share
+    [ "${data:0:1}" = / ] || data=$HOME/.local/share
     echo "$data/melodrion/drive_c"
 }
 
@@ -96,8 +97,7 @@ main() {
         echo "run.sh: no display to open the window on (DISPLAY is not set)" >&2
         exit 1
     fi
-    cd "$MELODRION_ROOT/demo"
-    exec "$MELODRION_BUILD/app/melodrion"
+    exec "$MELODRION_BUILD/app/melodrion" "$MELODRION_ROOT/demo"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
