@@ -1,30 +1,17 @@
 #pragma once
 
+#include "platform/file_set.h"
+
 #include <filesystem>
 
 namespace melodrion {
 
-// Writes a file's new content beside it and only then puts it in place, so that a crash or a
-// full disk leaves either the old file or the whole new one, never half of it.
-class ReplaceBeside {
-public:
-    explicit ReplaceBeside(std::filesystem::path target);
-    ~ReplaceBeside(); // an uncommitted new content is removed
-    ReplaceBeside(const ReplaceBeside&) = delete;
-    ReplaceBeside& operator=(const ReplaceBeside&) = delete;
+// Adds to a set the copy of source onto destination: the copy is prepared beside the destination
+// and put in place with the rest of the set. A missing source fails with FileNotFound (PathNotFound
+// when its folder is missing too), naming the source.
+void copyInto(FileSet& set, const std::filesystem::path& source, const std::filesystem::path& destination);
 
-    // Appends to the new content; a short write fails with DiskFull or General.
-    void write(const char* bytes, std::size_t count);
-    // Flushes the new content to the disk and renames it over the target.
-    void commit();
-
-private:
-    std::filesystem::path m_target, m_temp;
-    int m_fd = -1;
-};
-
-// Copies source over destination through ReplaceBeside. A missing source fails with FileNotFound
-// (PathNotFound when its folder is missing too). A file copied onto itself is left as it is.
+// Copies source over destination as a set of one. A file copied onto itself is left as it is.
 void copyFileSafely(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 } // namespace melodrion

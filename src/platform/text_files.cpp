@@ -1,6 +1,7 @@
 #include "text_files.h"
 
 #include "errors.h"
+#include "file_set.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -90,25 +91,11 @@ std::vector<std::string> readItems(const std::filesystem::path& path)
 
 void appendLine(const std::filesystem::path& path, std::string_view text)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throwErrno("cannot open " + path.string() + " for appending", errno);
-    std::string line(text);
-    line += "\r\n";
-    size_t done = 0;
-    while (done < line.size()) {
-        ssize_t put = ::write(fd, line.data() + done, line.size() - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            ::close(fd);
-            throwErrno("cannot write to " + path.string(), err);
-        }
-        done += static_cast<size_t>(put);
-    }
-    if (::close(fd) != 0)
-        throwErrno("cannot write to " + path.string(), errno);
+    AppendSet set;
+    OutputFile& out = set.add(path, text.size() + 2);
+    out.write(text);
+    out.write("\r\n", 2);
+    set.close();
 }
 
 void ensureDirectory(const std::filesystem::path& path)

@@ -21,8 +21,9 @@ std::vector<std::string> readItems(const std::filesystem::path& path);
 // Reads a whole file's bytes; a missing file fails with FileNotFound.
 std::string readFileBytes(const std::filesystem::path& path);
 
-// Appends one line (the text, then CR LF) to a file, creating it when missing. Fails with the
-// condition of the cause (DiskFull, PathNotFound, General), naming the file.
+// Appends one line (the text, then CR LF) to a file, creating it when missing, all or nothing: a
+// failed append leaves the file at its old length. Fails with a WriteFailure (condition DiskFull,
+// PathNotFound or General) naming the file and the reason.
 void appendLine(const std::filesystem::path& path, std::string_view text);
 
 // Creates a directory when none of that name exists; fails with PathNotFound or General.

@@ -1,6 +1,7 @@
 #include "record_file.h"
 
 #include "platform/errors.h"
+#include "platform/file_set.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 namespace melodrion {
 
-RecordFile::RecordFile(const std::filesystem::path& path)
+RecordFile::RecordFile(const std::filesystem::path& path) : m_path(path)
 {
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0)
@@ -74,20 +75,9 @@ void RecordFile::write(std::int32_t n, const CatalogRecord& record)
     if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0)
         throw Failure(Condition::FileNotFound,
                       "Opus Number " + std::to_string(n) + " could not be saved: the record file Melodrion.dat was removed");
-    const char* src = record.bytes();
-    off_t pos = static_cast<off_t>(n - 1) * static_cast<off_t>(RecordLength);
-    std::size_t done = 0;
-    while (done < RecordLength) {
-        ssize_t put = ::pwrite(m_fd, src + done, RecordLength - done, pos + static_cast<off_t>(done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno("Opus Number " + std::to_string(n) + " could not be saved", errno);
-        }
-        if (put == 0)
-            throw Failure(Condition::DiskFull, "Opus Number " + std::to_string(n) + " could not be saved: disk full");
-        done += static_cast<std::size_t>(put);
-    }
+    // An entry past the end is appended whole or not at all, so the file never gains a piece of one.
+    writeWholeAt(m_fd, static_cast<off_t>(n - 1) * static_cast<off_t>(RecordLength), record.bytes(), RecordLength,
+                 m_path, "Opus Number " + std::to_string(n) + " could not be saved");
 }
 
 } // namespace melodrion

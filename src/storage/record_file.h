@@ -30,7 +30,8 @@ public:
     // Reads entry n (n >= 1, else BadRecordNumber). What lies past the end reads as zero bytes.
     void read(std::int32_t n, CatalogRecord& record) const;
     // Writes entry n (n >= 1, else BadRecordNumber); past the end the file grows.
-    // A short or failed write fails with DiskFull or General and names the cause.
+    // A short or failed write fails with a WriteFailure (DiskFull or General) naming the file and
+    // the cause; an entry that would have grown the file leaves it at its old length.
     void write(std::int32_t n, const CatalogRecord& record);
 
     // Reads up to `count` bytes from byte `position` (fewer at the file's end); returns how many.
@@ -39,6 +40,7 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
+    std::filesystem::path m_path;
     int m_fd = -1;
 };
 

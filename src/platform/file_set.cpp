@@ -1,0 +1,316 @@
+#include "file_set.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace melodrion {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path beside(const fs::path& target, const char* suffix)
+{
+    fs::path p = target;
+    p += suffix;
+    return p;
+}
+
+// The old version of a file while a set is being put in place; found after a killed commit.
+constexpr const char* PreviousSuffix = ".prev";
+constexpr const char* PreparedSuffix = ".part";
+
+[[noreturn]] void fail(const fs::path& file, int err) { throw WriteFailure(file, err); }
+
+// A commit killed between its renames leaves the old versions beside their names: put them back,
+// so the set is the old one again before this run writes a new one.
+void restoreInterrupted(const fs::path& target)
+{
+    const fs::path previous = beside(target, PreviousSuffix);
+    struct stat st {};
+    if (::lstat(previous.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (::rename(previous.c_str(), target.c_str()) == 0)
+        ::unlink(previous.c_str()); // still there when both names were links to the same file
+}
+
+} // namespace
+
+WriteFailure::WriteFailure(fs::path file, int err, const std::string& doing)
+    : Failure(conditionFromErrno(err == ENOENT ? ENOTDIR : err),
+              (doing.empty() ? "" : doing + ": ") + file.string() + ": " + std::strerror(err)),
+      m_file(std::move(file)), m_reason(std::strerror(err)), m_err(err)
+{
+}
+
+std::string describe(const WriteFailure& failure) { return failure.file().string() + ": " + failure.reason(); }
+
+// ---------------------------------------------------------------------------------------------
+
+OutputFile::OutputFile(fs::path target, std::size_t capacity)
+    : m_target(std::move(target)), m_buffer(std::make_unique<char[]>(capacity)), m_capacity(capacity)
+{
+}
+
+OutputFile::~OutputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void OutputFile::write(const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        if (m_held == m_capacity)
+            flush();
+        const std::size_t part = std::min(count, m_capacity - m_held);
+        std::memcpy(m_buffer.get() + m_held, bytes, part);
+        m_held += part;
+        bytes += part;
+        count -= part;
+    }
+}
+
+void OutputFile::flush()
+{
+    const char* p = m_buffer.get();
+    std::size_t left = m_held;
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(m_target, errno);
+        }
+        if (n == 0)
+            fail(m_target, ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_held = 0;
+}
+
+void OutputFile::closeChecked()
+{
+    flush();
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        fail(m_target, errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(m_target, errno);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FileSet::~FileSet() { abandon(); }
+
+void FileSet::abandon()
+{
+    for (auto& f : m_files) {
+        if (f->m_fd >= 0) {
+            ::close(f->m_fd);
+            f->m_fd = -1;
+        }
+        if (!f->m_temporary.empty())
+            ::unlink(f->m_temporary.c_str());
+    }
+    m_files.clear();
+}
+
+OutputFile& FileSet::add(const fs::path& target, std::size_t bufferSize)
+{
+    restoreInterrupted(target);
+    struct stat old {};
+    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode))
+        fail(target, EISDIR);
+    auto out = std::unique_ptr<OutputFile>(new OutputFile(target, bufferSize));
+    const fs::path temporary = beside(target, PreparedSuffix);
+    // Not truncated on open: a live run of the same command may be writing it and holds its lock.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        fail(target, errno);
+    out->m_fd = fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail(target, errno == EWOULDBLOCK ? EBUSY : errno);
+    out->m_temporary = temporary; // from here on ours to remove
+    if (::ftruncate(fd, 0) != 0)
+        fail(target, errno);
+    if (hadOld && S_ISREG(old.st_mode)) {
+        if (::geteuid() == 0)
+            (void)!::fchown(fd, old.st_uid, old.st_gid);
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    m_files.push_back(std::move(out));
+    return *m_files.back();
+}
+
+void FileSet::commit()
+{
+    try {
+        for (auto& f : m_files)
+            f->closeChecked();
+        // A folder or other non-file where a file goes fails the set before anything is replaced.
+        for (auto& f : m_files) {
+            struct stat st {};
+            if (::lstat(f->m_target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                fail(f->m_target, EISDIR);
+        }
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    // With more than one file, each old version is kept under a second name until all are in place,
+    // so that a rename failing halfway can put the old set back.
+    const bool several = m_files.size() > 1;
+    std::vector<bool> hadOld(m_files.size(), false);
+    if (several)
+        for (std::size_t i = 0; i < m_files.size(); ++i) {
+            const fs::path previous = beside(m_files[i]->m_target, PreviousSuffix);
+            ::unlink(previous.c_str());
+            hadOld[i] = ::link(m_files[i]->m_target.c_str(), previous.c_str()) == 0;
+        }
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        OutputFile& f = *m_files[i];
+        if (::rename(f.m_temporary.c_str(), f.m_target.c_str()) == 0) {
+            f.m_temporary.clear();
+            continue;
+        }
+        const int err = errno;
+        for (std::size_t j = 0; j < i; ++j) {
+            const fs::path& t = m_files[j]->m_target;
+            if (hadOld[j])
+                ::rename(beside(t, PreviousSuffix).c_str(), t.c_str());
+            else
+                ::unlink(t.c_str());
+        }
+        for (std::size_t j = i; j < m_files.size(); ++j)
+            if (hadOld[j])
+                ::unlink(beside(m_files[j]->m_target, PreviousSuffix).c_str());
+        abandon();
+        fail(f.m_target, err);
+    }
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        if (hadOld[i])
+            ::unlink(beside(m_files[i]->m_target, PreviousSuffix).c_str());
+    // The renames themselves reach the disk with the folder.
+    if (!m_files.empty()) {
+        const fs::path folder = m_files.front()->m_target.parent_path();
+        const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    m_files.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AppendSet::~AppendSet() { cutBack(); }
+
+OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
+{
+    auto out = std::unique_ptr<OutputFile>(new OutputFile(target, bufferSize));
+    int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        out->m_created = fd >= 0;
+    }
+    if (fd < 0)
+        fail(target, errno);
+    out->m_fd = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fail(target, errno);
+    out->m_kept = st.st_size;
+    m_files.push_back(std::move(out));
+    return *m_files.back();
+}
+
+void AppendSet::cutBack() noexcept
+{
+    for (auto& f : m_files) {
+        if (f->m_fd < 0)
+            continue;
+        f->m_held = 0;
+        struct stat st {};
+        if (::fstat(f->m_fd, &st) == 0 && st.st_size != f->m_kept)
+            (void)!::ftruncate(f->m_fd, f->m_kept);
+        if (f->m_created && f->m_kept == 0)
+            ::unlink(f->m_target.c_str());
+        ::close(f->m_fd);
+        f->m_fd = -1;
+    }
+    m_files.clear();
+}
+
+void AppendSet::commit()
+{
+    try {
+        for (auto& f : m_files) {
+            f->flush();
+            if (::fsync(f->m_fd) != 0 && errno != EINVAL && errno != EROFS)
+                fail(f->m_target, errno);
+        }
+    } catch (...) {
+        cutBack();
+        throw;
+    }
+    for (auto& f : m_files) {
+        struct stat st {};
+        if (::fstat(f->m_fd, &st) == 0)
+            f->m_kept = st.st_size;
+        f->m_created = false;
+    }
+}
+
+void AppendSet::close()
+{
+    commit();
+    for (auto& f : m_files) {
+        const int fd = f->m_fd;
+        f->m_fd = -1;
+        if (::close(fd) != 0) {
+            const int err = errno;
+            const fs::path target = f->m_target;
+            cutBack();
+            fail(target, err);
+        }
+    }
+    m_files.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, const fs::path& file,
+                  const std::string& doing)
+{
+    struct stat st {};
+    const off_t oldLength = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::pwrite(fd, bytes + done, count - done, position + static_cast<off_t>(done));
+        int err = 0;
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+        } else if (put == 0) {
+            err = ENOSPC;
+        }
+        if (err != 0) {
+            if (oldLength >= 0 && ::fstat(fd, &st) == 0 && st.st_size > oldLength)
+                (void)!::ftruncate(fd, oldLength);
+            throw WriteFailure(file, err, doing);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+} // namespace melodrion

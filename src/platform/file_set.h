@@ -1,0 +1,150 @@
+#pragma once
+
+#include "errors.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace melodrion {
+
+// Every write of the program goes through this layer, so that one rule holds everywhere: a write
+// is done only when every file it touched is complete, flushed and in place; otherwise the files are
+// as they were before and the failure names the file and the system's reason.
+
+// A write that failed, on the file it names, for the system's reason (strerror of the errno).
+class WriteFailure : public Failure {
+public:
+    // `doing`, when given, opens the message (for example "Opus Number 4 could not be saved").
+    WriteFailure(std::filesystem::path file, int err, const std::string& doing = "");
+
+    const std::filesystem::path& file() const { return m_file; }
+    const std::string& reason() const { return m_reason; }
+    int error() const { return m_err; }
+
+private:
+    std::filesystem::path m_file;
+    std::string m_reason;
+    int m_err;
+};
+
+// The text the windows show for a failed write: the file, a colon, the reason.
+std::string describe(const WriteFailure& failure);
+
+// A buffered output to one file of a FileSet or an AppendSet. Large buffered writes: a command
+// formats its lines straight into the buffer (room/advance) and the system sees few big writes.
+class OutputFile {
+public:
+    static constexpr std::size_t BufferSize = 256 * 1024;
+
+    void write(const char* bytes, std::size_t count);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    void put(char c)
+    {
+        if (m_held == m_capacity)
+            flush();
+        m_buffer[m_held++] = c;
+    }
+    // A place for up to `count` bytes (count <= BufferSize) in the buffer; advance() says how many were used.
+    char* room(std::size_t count)
+    {
+        if (m_capacity - m_held < count)
+            flush();
+        return m_buffer.get() + m_held;
+    }
+    void advance(std::size_t used) { m_held += used; }
+    // Hands what is buffered to the system; fails with a WriteFailure naming the final file.
+    void flush();
+
+    const std::filesystem::path& target() const { return m_target; }
+
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+private:
+    friend class FileSet;
+    friend class AppendSet;
+    OutputFile(std::filesystem::path target, std::size_t capacity);
+    void closeChecked(); // fsync and close; throws on either failing
+
+    std::filesystem::path m_target; // the name the user knows
+    std::filesystem::path m_temporary; // where a FileSet prepares it; empty for appends
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0, m_held = 0;
+    off_t m_kept = 0;      // appends: the length the file had before this set's uncommitted bytes
+    bool m_created = false; // appends: the file did not exist before
+};
+
+// A set of files that replace their old versions together. Each file is prepared beside its final
+// name (same folder, name + ".part") and renamed into place only when every file of the set is
+// complete; until then, and after any failure, every old file stays as it was and nothing prepared
+// is left behind. A ".part" left by a killed run is reused (a live run holds a lock on its own).
+// Something that is not a file standing where a file should go is a failure, never removed.
+// A replaced file keeps its old permission bits.
+class FileSet {
+public:
+    FileSet() = default;
+    ~FileSet(); // whatever was prepared and not committed is removed
+    FileSet(const FileSet&) = delete;
+    FileSet& operator=(const FileSet&) = delete;
+
+    // Starts the new content of `target`. Fails with a WriteFailure when it cannot be prepared.
+    OutputFile& add(const std::filesystem::path& target, std::size_t bufferSize = OutputFile::BufferSize);
+    // Flushes, syncs and closes every prepared file, then puts all of them in place. On a failure
+    // the set is undone: prepared files are removed and the files already renamed get their old
+    // content back.
+    void commit();
+    // Removes everything prepared; the old files stay.
+    void abandon();
+
+private:
+    std::vector<std::unique_ptr<OutputFile>> m_files;
+};
+
+// Appends to one or more files, all or nothing: commit() writes everything appended since the last
+// commit and syncs it; when any file cannot take its part, every file of the set is cut back to its
+// length at the last commit (a file the set created is removed again). Dropping the set without a
+// commit cuts back the same way.
+class AppendSet {
+public:
+    AppendSet() = default;
+    ~AppendSet();
+    AppendSet(const AppendSet&) = delete;
+    AppendSet& operator=(const AppendSet&) = delete;
+
+    // Opens `target` for appending, creating it when missing.
+    OutputFile& add(const std::filesystem::path& target, std::size_t bufferSize = OutputFile::BufferSize);
+    void commit();
+    // Commits, then closes every file.
+    void close();
+
+private:
+    void cutBack() noexcept;
+    std::vector<std::unique_ptr<OutputFile>> m_files;
+};
+
+// Writes `count` bytes at `position` of an open file, all or nothing: a file that grew and then
+// failed is cut back to its old length. `file` names the file in the failure.
+void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, const std::filesystem::path& file,
+                  const std::string& doing = "");
+
+// One file replaced through a FileSet of one: the old content stays until commit() succeeds.
+class ReplaceBeside {
+public:
+    explicit ReplaceBeside(const std::filesystem::path& target) : m_out(m_set.add(target)) {}
+    void write(const char* bytes, std::size_t count) { m_out.write(bytes, count); }
+    OutputFile& output() { return m_out; }
+    void commit() { m_set.commit(); }
+
+private:
+    FileSet m_set;
+    OutputFile& m_out;
+};
+
+} // namespace melodrion
