@@ -1,12 +1,12 @@
 #include "frm_multi.h"
 
 #include "platform/application.h"
+#include "platform/file_set.h"
 #include "platform/number_text.h"
 #include "search/find_family.h"
 #include "storage/record_scanner.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 namespace melodrion {
@@ -66,15 +66,9 @@ void appendLine(std::string& out, const CatalogRecord& r, const ExportKind& k, b
     out += "\r\n";
 }
 
-// One pass over the catalogue into one listing. The listing is written beside its final name and
-// put in place when complete, so a run that fails leaves the previous listing whole.
-std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std::string& filter)
+// One pass over the catalogue into one listing of the export's set.
+std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std::string& filter, OutputFile& out)
 {
-    const auto path = w.app().paths().host(full ? k.fullFile : k.shortFile);
-    auto temporary = path;
-    temporary += ".new";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-
     std::optional<RecordScanner> scanner;
     try {
         scanner.emplace(w.recordFile());
@@ -99,16 +93,8 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
             ++saved;
         line.clear();
         appendLine(line, r, k, full, w.CurrentNo);
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        out.write(line);
         w.setStatus(2, "Examining/Saving... Opus No <" + numberText(w.CurrentNo) + ">");
-    }
-    out.close();
-    if (out) {
-        std::error_code ec;
-        std::filesystem::rename(temporary, path, ec);
-    } else {
-        std::error_code ec;
-        std::filesystem::remove(temporary, ec);
     }
     return saved;
 }
@@ -124,9 +110,24 @@ void runExport(FrmMulti& w, const ExportKind& k)
         "Type the Special Character(s) to Search for in Identity or\r\nClick on <Cancel> to Export the Entire Collection:",
         k.title);
     w.setStatus(2, "");
-    const std::int64_t saved = writeListing(w, k, true, filter);
-    writeListing(w, k, false, filter);
     const std::string where = std::string(k.fullFile) + "\r\n" + k.shortFile;
+    // The two listings are one set: both are written beside their names and replace the old pair
+    // together, so a failure leaves the previous pair whole and never a new one beside an old one.
+    std::int64_t saved = 0;
+    try {
+        FileSet set;
+        OutputFile& fullListing = set.add(w.app().paths().host(k.fullFile));
+        OutputFile& shortListing = set.add(w.app().paths().host(k.shortFile));
+        saved = writeListing(w, k, true, filter, fullListing);
+        writeListing(w, k, false, filter, shortListing);
+        set.commit();
+    } catch (const WriteFailure& f) {
+        w.setStatus(2, "");
+        platform.showMessage("The Collection could not be Exported:\r\n" + describe(f) +
+                                 "\r\nThe files\r\n" + where + "\r\nare as they were before.",
+                             MsgButtons::OK, MsgIcon::Error, k.title, false);
+        return;
+    }
     if (!filter.empty())
         platform.showMessage("< " + numberText(saved) + " > Opus Numbers have been Saved at:\r\n" + where,
                              MsgButtons::OK, MsgIcon::Information, k.title, false);

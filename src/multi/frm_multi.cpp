@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/file_set.h"
 #include "platform/keys.h"
 #include "platform/number_text.h"
 #include "platform/text_files.h"
@@ -9,7 +10,7 @@
 #include "record_window/frm_istoriki.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
 
 namespace melodrion {
 
@@ -37,6 +38,23 @@ std::string recordedText(std::int32_t currentNo)
 {
     return "Search Results up to Opus Number <" + numberText(currentNo) + " > were recorded in file " +
            LongResultFile;
+}
+
+std::string notRecordedText(std::int32_t currentNo, const std::string& why)
+{
+    return "Search Results up to Opus Number <" + numberText(currentNo) + " > could NOT be recorded in file " +
+           LongResultFile + " (" + why + "); the result files are as they were";
+}
+
+void exportAndTell(FrmMulti& w)
+{
+    try {
+        w.Export();
+    } catch (const WriteFailure& f) {
+        w.setStatus(2, notRecordedText(w.CurrentNo, describe(f)));
+        throw;
+    }
+    w.setStatus(2, recordedText(w.CurrentNo));
 }
 
 FrmMulti::FrmMulti(Application& app) : Form(app, "frmMulti")
@@ -233,15 +251,20 @@ void FrmMulti::PrintRecords()
 void FrmMulti::Export()
 {
     const PathMap& paths = app().paths();
-    // Each file receives its eight lines in one write.
-    std::string lines;
-    for (PageRow = 1; PageRow <= PageRows; ++PageRow)
-        lines.append(PageRow > 1 ? "\r\n" : "").append(longLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
-    appendLine(paths.host(LongResultFile), lines);
-    lines.clear();
-    for (PageRow = 1; PageRow <= PageRows; ++PageRow)
-        lines.append(PageRow > 1 ? "\r\n" : "").append(shortLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
-    appendLine(paths.host(ShortResultFile), lines);
+    // The two files take the page together or not at all: a file that cannot take its eight lines
+    // leaves both at their old length.
+    AppendSet set;
+    OutputFile& longFile = set.add(paths.host(LongResultFile));
+    OutputFile& shortFile = set.add(paths.host(ShortResultFile));
+    for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
+        longFile.write(longLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
+        longFile.write("\r\n");
+    }
+    for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
+        shortFile.write(shortLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
+        shortFile.write("\r\n");
+    }
+    set.close();
 }
 
 void FrmMulti::printShown()
@@ -256,16 +279,22 @@ void FrmMulti::printShown()
 
 void FrmMulti::saveShown()
 {
-    // Any failure ends the command quietly at the failing step.
+    // A failed write is told in panel 2 and ends the command there; any other failure ends it
+    // quietly at the failing step.
     try {
         const auto longFile = app().paths().host(LongResultFile);
-        std::error_code ec;
-        if (!std::filesystem::exists(longFile, ec)) {
-            std::ofstream create(longFile, std::ios::binary | std::ios::trunc);
+        struct stat st {};
+        if (::lstat(longFile.c_str(), &st) != 0) {
+            try {
+                AppendSet create;
+                create.add(longFile);
+                create.close();
+            } catch (const WriteFailure& f) {
+                setStatus(2, "The file " + std::string(LongResultFile) + " could NOT be created (" + describe(f) + ")");
+            }
             return;
         }
-        Export();
-        setStatus(2, recordedText(CurrentNo));
+        exportAndTell(*this);
         ClearArrays();
         drawing().clear();
         setMenuEnabled("mnuPrint", false);

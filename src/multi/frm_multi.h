@@ -86,5 +86,9 @@ void installMultiExports(FrmMulti& w);
 
 // "Search Results up to Opus Number < n > were recorded in file ..." for the last entry listed.
 std::string recordedText(std::int32_t currentNo);
+// The status text when the page up to that entry could not be recorded, with the file and the reason.
+std::string notRecordedText(std::int32_t currentNo, const std::string& why);
+// Runs Export and says in panel 2 what became of the page: recorded, or not and why.
+void exportAndTell(FrmMulti& w);
 
 } // namespace melodrion

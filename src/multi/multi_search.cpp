@@ -3,13 +3,14 @@
 #include "frm_multi.h"
 
 #include "platform/application.h"
+#include "platform/file_set.h"
 #include "search/find_family.h"
 #include "search/match.h"
 #include "storage/record_scanner.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <unistd.h>
 
 namespace melodrion {
 
@@ -150,14 +151,14 @@ template <class Step> void attempt(Step&& step)
 
 void createEmpty(const std::filesystem::path& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    AppendSet create;
+    create.add(path);
+    create.close();
 }
 
-void removeFile(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
+// Only a file is removed: a folder of the user's that stands where a result file goes is left alone,
+// and the first page saved then reports it.
+void removeFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
 // The question asked after the last match, for the page on screen.
 void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
@@ -173,8 +174,7 @@ void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
         if (!(matchAtLastEntry && m.lastMatchYesKeepsPrint))
             w.setMenuEnabled("mnuPrint", false);
     } else if (answer == MsgResult::No) {
-        attempt([&] { w.Export(); });
-        w.setStatus(2, recordedText(w.CurrentNo));
+        attempt([&] { exportAndTell(w); });
         w.setMenuEnabled("mnuExport", false);
     }
     w.showCA();
@@ -282,8 +282,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
                 if (m.pageYesDisablesPrint)
                     w.setMenuEnabled("mnuPrint", false);
             } else if (answer == MsgResult::No) {
-                attempt([&] { w.Export(); });
-                w.setStatus(2, recordedText(w.CurrentNo));
+                attempt([&] { exportAndTell(w); });
                 w.ClearArrays();
                 w.drawing().clear();
             } else {

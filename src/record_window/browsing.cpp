@@ -76,9 +76,10 @@ void save(FrmIstoriki& w)
 void newEntry(FrmIstoriki& w)
 {
     w.SaveCR();
-    w.RecordCount += 1;
+    // The count grows only once the new entry is on disk: a failed write leaves both as they were.
     w.RecordBuffer.makeNew();
-    w.recordFile().write(w.RecordCount, w.RecordBuffer);
+    w.recordFile().write(w.RecordCount + 1, w.RecordBuffer);
+    w.RecordCount += 1;
     w.CurrentNo = w.RecordCount;
     w.ShowCR();
     w.setFocus("txtEpo");
