@@ -94,45 +94,46 @@ void backUp(FrmIstoriki& w)
         return;
     const std::string destination = p.fileDialog(
         DialogKind::Save, "Melodrion 5.0x64 - Select Drive/Directory to Save BackUp Files", Filter, SaveFlags, source);
+    // A cancelled save dialog gives the initial name back: the destination is the source itself.
+    if (!destination.empty() && sameFile(source, destination)) {
+        ask(p,
+            "The destination is the set you are backing up:\r\n" + destination +
+                "\r\nNo Back Up files were copied. Choose another Drive/Directory.",
+            MsgButtons::OK, MsgIcon::Warning);
+        return;
+    }
     const auto destinationPrefix = prefixOf(destination);
-    // A cancelled save dialog, or a set copied onto itself: nothing to copy.
-    if (!destinationPrefix || sameFile(source, destination))
+    if (!destinationPrefix)
         return;
 
-    bool filesClosed = false;
-    bool complete = true;
+    // The set is copied as a whole: every file is prepared beside its name at the destination, and
+    // only when all are complete do they replace the old set there. Any failure leaves the old set
+    // (or none) and never new lists beside an old record file.
+    std::string failure;
+    bool diskFull = false;
     try {
-        copyFileSafely(source, destination);
+        FileSet set;
+        copyInto(set, source, destination);
         for (const char* list : Lists)
-            copyFileSafely(*sourcePrefix + list, *destinationPrefix + list);
+            copyInto(set, *sourcePrefix + list, *destinationPrefix + list);
         app.closeAllFiles();
-        filesClosed = true;
-        copyFileSafely(*sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
+        copyInto(set, *sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
+        set.commit();
     } catch (const Failure& f) {
-        if (f.condition() == Condition::DiskFull) {
-            ask(p, "Destination disk is full. Partial or No Back Up files were copied.", MsgButtons::OK,
-                MsgIcon::Error);
-            if (filesClosed)
-                rebuild(w);
-            return;
-        }
-        if (f.condition() != Condition::FileNotFound && f.condition() != Condition::PathNotFound) {
-            if (filesClosed)
-                rebuild(w);
-            return;
-        }
-        // A file of the set is missing: the report below says the set is incomplete.
-        complete = false;
+        diskFull = f.condition() == Condition::DiskFull;
+        failure = f.what();
     }
 
-    std::error_code ec;
-    if (complete && fs::is_regular_file(*destinationPrefix + RecordFileName, ec))
+    if (failure.empty())
         ask(p,
             "Your classical music collection files have been copied to selected Drive/Directory.\r\n"
             "If you have saved on an external disk, remove it from the drive.",
             MsgButtons::OK, MsgIcon::Information);
     else
-        ask(p, "Partial or No Back Up files were copied.", MsgButtons::OK, MsgIcon::Error);
+        ask(p,
+            failure + "\r\n" + (diskFull ? "Destination disk is full. " : "") +
+                "Partial or No Back Up files were copied.",
+            MsgButtons::OK, MsgIcon::Error);
     rebuild(w);
 }
 

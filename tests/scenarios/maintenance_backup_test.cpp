@@ -37,9 +37,22 @@ const std::string Copied = msg("information", "OK",
                                "Your classical music collection files have been copied to selected "
                                "Drive/Directory.\\r\\nIf you have saved on an external disk, remove it from the drive.",
                                "OK");
-const std::string Partial = msg("error", "OK", "Partial or No Back Up files were copied.", "OK");
-const std::string DiskFull =
-    msg("error", "OK", "Destination disk is full. Partial or No Back Up files were copied.", "OK");
+const std::string Partial = "Partial or No Back Up files were copied.";
+const std::string DiskFull = "Destination disk is full. Partial or No Back Up files were copied.";
+
+// The failure box: the file and the system's reason, then the given closing text.
+int findFailure(const ScriptRun& r, const std::string& file, const std::string& closing)
+{
+    const std::string head = "message title=\"" + Title + "\" icon=error buttons=OK default=1 text=\"";
+    const std::string tail = "\\r\\n" + closing + "\" -> OK";
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+        const std::string& l = r.lines[i];
+        if (l.rfind(head, 0) == 0 && l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0 &&
+            l.find(file) != std::string::npos)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 std::string openDialog(const std::string& answer)
 {
@@ -70,11 +83,11 @@ protected:
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
     bool exists(const std::string& name) const { return fs::exists(m_dir / name); }
     // The record window rebuilt through the splash, after the command's last box.
-    void expectRebuilt(const ScriptRun& r, const std::string& lastBox)
+    void expectRebuilt(const ScriptRun& r, const std::string& lastBox) { expectRebuiltAt(r, r.find(lastBox)); }
+    void expectRebuiltAt(const ScriptRun& r, int at)
     {
-        const int at = r.find(lastBox);
         ASSERT_GE(at, 0) << r.transcript;
-        const std::vector<std::string> expected = {lastBox,          "unload frmIstoriki", "load frmSplash",
+        const std::vector<std::string> expected = {r.lines[static_cast<std::size_t>(at)], "unload frmIstoriki", "load frmSplash",
                                                    "show frmSplash", "show frmSplash",     "load frmIstoriki",
                                                    caption(1, 2)};
         ASSERT_LE(at + expected.size(), r.lines.size()) << r.transcript;
@@ -197,13 +210,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"CancelInTheOpenDialog", "press No\nfile \"\"\n"},
                       Refusal{"ASourceThatIsNoMarker", "press No\nfile \"{dir}/Backup\"\n"},
                       Refusal{"ADestinationThatIsNoMarker", "press Yes\nfile \"{dir}/set/Backup\"\n"},
-                      Refusal{"ACancelledSaveDialog", "press Yes\nfile \"\"\n"},
-                      Refusal{"TheSetOntoItself", "press Yes\nfile \"{dir}/Backup.txt\"\n"},
+                      Refusal{"ACancelledSaveDialog", "press Yes\nfile \"\"\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Accepting the save dialog's initial name (the source itself) copies nothing and says so.
+class BackUpOntoItself : public BackUp, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(BackUpOntoItself, IsToldAndCopiesNothing)
+{
+    std::string script = GetParam().script;
+    for (std::size_t at; (at = script.find("{dir}")) != std::string::npos;)
+        script.replace(at, 5, m_dir.string());
+    const std::string before = readFile("Melodrion.dat");
+    auto r = run(script + "click mnuBackUp\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    expectUntouched(r);
+    const auto boxes = r.starting("message ");
+    ASSERT_EQ(boxes.size(), 2u) << r.transcript;
+    EXPECT_NE(boxes[1].find("icon=warning"), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[1].find("The destination is the set you are backing up"), std::string::npos) << boxes[1];
+    EXPECT_EQ(readFile("Melodrion.dat"), before);
+    EXPECT_EQ(readFile("Backup.txt"), "marker");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, BackUpOntoItself,
+    ::testing::Values(Refusal{"TheSetOntoItself", "press Yes\nfile \"{dir}/Backup.txt\"\n"},
                       Refusal{"TheSetOntoItselfByAnotherPath", "press Yes\nfile \"{dir}/set/../Backup.txt\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A missing file of the set stops the copying; the report says so even when an older set left
-// its record file at the destination.
+// A missing file of the set stops the copying and nothing of the new set lands: the report names
+// the missing file even when an older set left its record file at the destination.
 TEST_F(BackUp, AMissingListStopsTheCopyAndIsReported)
 {
     fs::create_directories(m_dir / "from");
@@ -215,11 +252,10 @@ TEST_F(BackUp, AMissingListStopsTheCopyAndIsReported)
     auto r = run("press No\nfile \"" + path("from/Backup.txt") + "\"\nfile \"" + path("set/Backup.txt") +
                  "\"\nclick mnuBackUp\nwait 1\n");
     ASSERT_EQ(r.status, 0) << r.transcript;
-    expectRebuilt(r, Partial);
+    expectRebuiltAt(r, findFailure(r, "from/Title.txt: No such file or directory", Partial));
     EXPECT_FALSE(r.has(Copied));
-    EXPECT_TRUE(exists("set/Orchestras.txt"));
-    EXPECT_FALSE(exists("set/AKSoloists.txt"));
     EXPECT_EQ(readFile("set/Melodrion.dat"), "an older set");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "set"), fs::directory_iterator()), 1);
 }
 
 TEST_F(BackUp, ADiskFullWhileCopyingTheRecordFileLeavesNoHalfCopy)
@@ -232,24 +268,25 @@ TEST_F(BackUp, ADiskFullWhileCopyingTheRecordFileLeavesNoHalfCopy)
     ASSERT_EQ(r.status, 0) << r.transcript;
     EXPECT_FALSE(r.has(Copied));
     // The record file was closed for the copy: the window is rebuilt.
-    const int at = r.find(DiskFull);
+    const int at = findFailure(r, "set/Melodrion.dat: File too large", DiskFull);
     ASSERT_GE(at, 0) << r.transcript;
     EXPECT_EQ(r.lines[at + 1], "unload frmIstoriki");
     EXPECT_TRUE(r.has(caption(1, 12))) << r.transcript;
     EXPECT_EQ(readFile("set/Melodrion.dat"), "an older set");
     EXPECT_EQ(readFile("Melodrion.dat"), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "set"), fs::directory_iterator()), 10);
+    // None of the set's new files and no prepared file stays.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "set"), fs::directory_iterator()), 1);
 }
 
 TEST_F(BackUp, ADiskFullBeforeTheRecordFileLeavesTheWindowWorking)
 {
     writeFile("Composers.txt", std::string(6000, 'x') + "\r\n");
-    auto r = run("press Yes\nfile \"" + path("set/Backup.txt") + "\"\nclick mnuBackUp\nclick cmdNext\n", "ulimit -f 4 &&");
+    auto r = run("press Yes\nfile \"" + path("set/Backup.txt") + "\"\nclick mnuBackUp\nwait 1\nclick cmdNext\n",
+                 "ulimit -f 4 &&");
     ASSERT_EQ(r.status, 0) << r.transcript;
-    EXPECT_TRUE(r.has(DiskFull)) << r.transcript;
-    EXPECT_TRUE(r.starting("unload ").empty()) << r.transcript;
+    expectRebuiltAt(r, findFailure(r, "set/Composers.txt: File too large", DiskFull));
     EXPECT_TRUE(r.has(caption(2, 2))) << r.transcript;
-    EXPECT_FALSE(exists("set/Composers.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "set"), fs::directory_iterator()), 0);
 }
 
 } // namespace
