@@ -6,6 +6,7 @@
 #include "maintenance/resort.h"
 #include "platform/command_line.h"
 
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
         std::cerr << "usage: melodrion-resort --by composer|identity FILE\n";
         return 2;
     }
+    // A file-size limit must end in a failed write and status 1, with the old file kept, not in a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     const SortBy by = std::strcmp(argv[2], "composer") == 0 ? SortBy::Composer : SortBy::Identity;
     try {
         melodrion::resortRecordFile(argv[3], by);
