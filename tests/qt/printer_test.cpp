@@ -5,6 +5,7 @@
 #include "platform/printer.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrinterInfo>
 
@@ -103,26 +104,65 @@ private slots:
         QVERIFY2(told[0].contains(QString::fromStdString(files[0].string())), qPrintable(told[0]));
     }
 
-    void eachDocumentIsItsOwnFile()
+    // Each document is a file of its own, but only the first is told, with the folder where the
+    // later ones go.
+    void eachDocumentIsItsOwnFileAndOnlyTheFirstIsTold()
     {
         RunningProgram p;
         Printer& printer = p.platform().printer();
-        int told = 0;
-        for (int doc = 0; doc < 2; ++doc) {
+        QStringList told;
+        ModalAnswers answers([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            told << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        for (int doc = 0; doc < 3; ++doc) {
             printLines(printer, 3);
-            whenModal([&](QWidget* modal) {
-                ++told;
-                qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
-            });
             printer.endDoc();
         }
-        QCOMPARE(told, 2);
+        QCOMPARE(told.size(), 1);
+        const QString folder = QString::fromStdString(printouts(p).string());
+        QVERIFY2(told[0].contains(QStringLiteral("Later printouts go to the same folder")) && told[0].contains(folder),
+                 qPrintable(told[0]));
         const auto files = pdfs(p);
-        QCOMPARE(files.size(), size_t(2));
+        QCOMPARE(files.size(), size_t(3));
         for (const auto& f : files)
             QCOMPARE(pageCount(f), 1);
         // Y starts again at the top of the next document.
         QCOMPARE(printer.currentY(), 0);
+    }
+
+    // A multi search of three pages, each printed: three PDF files, one notice.
+    void aMultiSearchPrintingEveryPageTellsTheFolderOnce()
+    {
+        std::vector<Entry> entries;
+        for (int i = 1; i <= 20; ++i)
+            entries.push_back({"CD " + std::to_string(i), "Bach, Johann Sebastian", "Cantata " + std::to_string(i), "", "", ""});
+        RunningProgram p(entries);
+        p.platform().run([&] { p.form().click("cmdMulti"); });
+        QVERIFY(p.window("frmMulti"));
+        QStringList questions, notices;
+        ModalAnswers answers([&](QWidget* modal) {
+            if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                input->setTextValue(QStringLiteral("Bach"));
+                input->accept();
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box->button(QMessageBox::Yes)) {
+                questions << box->text();
+                box->button(QMessageBox::Yes)->click();
+            } else {
+                notices << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        p.platform().run([&] { p.form("frmMulti").click("mnuOno"); });
+        QCOMPARE(questions.size(), 3);
+        QCOMPARE(questions.back(), QStringLiteral("Shall I print the Last Opus Numbers?"));
+        QCOMPARE(pdfs(p).size(), size_t(3));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith(QStringLiteral("No printer is installed.")), qPrintable(notices[0]));
     }
 
     void anEmptyDocumentMakesNoFile()

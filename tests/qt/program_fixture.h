@@ -135,6 +135,27 @@ inline void whenModal(std::function<void(QWidget*)> answer)
     poll->start();
 }
 
+// Answers every modal window that comes up while it lives, each from the modal loop that shows
+// it; unlike whenModal it leaves no poll behind for the tests that run after.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+                m_answer(modal);
+        });
+        m_poll.start();
+    }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    QTimer m_poll;
+};
+
 inline QString utf8(const std::string& s) { return QString::fromStdString(s); }
 
 // The page objects of a PDF: "/Type /Page" (not "/Pages"); Qt writes their dictionaries

@@ -40,9 +40,12 @@ QtPlatform::QtPlatform(PathMap paths) : m_paths(std::move(paths))
     // record window hides before the splash or the multi window shows).
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_printer = std::make_unique<QtPrinter>(m_paths, [this](const QString& pdf) {
+        // Told once a run, so it says where the printouts after this one go as well.
         QMessageBox box(QMessageBox::Information, QString::fromLatin1("Melodrion 5.0x64"),
-                        QStringLiteral("No printer is installed. The printout was saved as\n%1")
-                            .arg(QDir::toNativeSeparators(pdf)),
+                        QStringLiteral("No printer is installed. The printout was saved as\n%1\n\n"
+                                       "Later printouts go to the same folder too:\n%2\n"
+                                       "This note is not shown again until Melodrion is started anew.")
+                            .arg(QDir::toNativeSeparators(pdf), QDir::toNativeSeparators(QFileInfo(pdf).absolutePath())),
                         QMessageBox::Ok, dialogParent());
         box.setTextInteractionFlags(Qt::TextSelectableByMouse);
         box.exec();

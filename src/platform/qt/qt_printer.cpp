@@ -165,8 +165,10 @@ void QtPrinter::finish()
     m_y = 0;
     const QString pdf = m_pdfPath;
     m_pdfPath.clear();
-    if (!pdf.isEmpty() && m_tell)
+    if (!pdf.isEmpty() && m_tell && !m_folderTold) {
+        m_folderTold = true;
         m_tell(pdf);
+    }
 }
 
 } // namespace melodrion

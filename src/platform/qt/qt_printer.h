@@ -16,14 +16,15 @@ namespace melodrion {
 
 // The desktop printer: prints through Qt's print support to the default printer, with no
 // dialog. A machine without a printer gets each ended document as a PDF file in the
-// installation's "Printouts" folder, and the person is told where it is, once per document.
+// installation's "Printouts" folder. The person is told where the first time in a run only: a
+// multi search that prints page after page would otherwise ask for a click after every page.
 //
 // The document opens with the first line drawn, so settings made before it apply to it; a page
 // break waits until something is drawn on the new page, so that a new page right before the end
 // of the document yields no empty sheet.
 class QtPrinter : public Printer {
 public:
-    // `tell` shows the person the path of a document saved as PDF (UTF-8).
+    // `tell` shows the person the path of the first document saved as PDF (UTF-8).
     QtPrinter(PathMap paths, std::function<void(const QString& pdfPath)> tell);
     ~QtPrinter() override;
 
@@ -57,6 +58,7 @@ private:
     bool m_colorMode = true;
     int m_y = 0;
     bool m_pageWanted = false; // a new page was asked for and nothing drawn on it yet
+    bool m_folderTold = false;
 };
 
 } // namespace melodrion
