@@ -18,10 +18,10 @@ BUILD_PACKAGES=(
     libgtest-dev googletest
     fonts-liberation fonts-dejavu-core
 )
-# What the tests need besides: a display server for the screenshot checks, PDF tools, and a print
-# server with a virtual PDF printer.
+# What the tests need besides: a display server for the screenshot checks, PDF tools, a print
+# server with a virtual PDF printer, and the validators of the menu entry and the AppStream data.
 TEST_PACKAGES=(
-    xvfb xauth poppler-utils
+    xvfb xauth poppler-utils desktop-file-utils appstream
     cups cups-client cups-bsd printer-driver-cups-pdf
 )
 
