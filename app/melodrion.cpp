@@ -83,33 +83,10 @@ int main(int argc, char** argv)
     melodrion::PathMap paths(root);
     paths.setDataDir(melodrion::findStarterDir(program));
 
-    fs::path folder;
-    if (given) {
-        // A folder named on the command line must be there: a mistyped name makes no new catalogue.
-        if (!fs::is_directory(*given, ec))
-            return fail(given->string() + ": no such folder");
-        folder = fs::absolute(*given, ec);
-    } else {
-        folder = melodrion::chooseCatalogueFolder(fs::current_path(ec), paths);
-    }
-
-    // The drive root is the program's C: drive; the default catalogue folder lies on it.
-    fs::create_directories(root, ec);
-    if (!given && !fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (ec)
-            return fail("cannot create the catalogue folder " + folder.string() + ": " + ec.message());
-    }
-    if (!melodrion::holdsCatalogue(folder)) {
-        if (paths.dataDir().empty())
-            return fail(folder.string() + " holds no catalogue, and the starter files of a new one were not found "
-                                          "(is Melodrion installed?)");
-        try {
-            melodrion::makeCatalogue(folder, paths.dataDir());
-        } catch (const std::exception& e) {
-            return fail("cannot make a new catalogue in " + folder.string() + ": " + e.what());
-        }
-    }
+    const auto start = melodrion::prepareCatalogueFolder(given, fs::current_path(ec), paths);
+    if (!start.error.empty())
+        return fail(start.error);
+    const fs::path& folder = start.folder;
     if (::chdir(folder.c_str()) != 0)
         return fail("cannot open the catalogue folder " + folder.string());
 

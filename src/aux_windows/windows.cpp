@@ -4,7 +4,9 @@
 
 #include "platform/application.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace melodrion {
 
@@ -12,7 +14,17 @@ void showShortcutKeys(Application& app) { app.show(app.form("frmHelp")); }
 void showAbout(Application& app) { app.show(app.form("frmAbout")); }
 void showDedication(Application& app) { app.show(app.form("AlbumConv")); }
 
-void openHelpFile(Application& app) { app.platform().openHelp(app.paths().host(HelpFileName).string()); }
+// The catalogue folder's help file, or else the one installed with the program; with neither,
+// the viewer reports the catalogue folder's as missing.
+void openHelpFile(Application& app)
+{
+    std::filesystem::path file = app.paths().host(HelpFileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !app.paths().dataDir().empty() &&
+        std::filesystem::is_regular_file(app.paths().dataDir() / HelpFileName, ec))
+        file = app.paths().dataDir() / HelpFileName;
+    app.platform().openHelp(file.string());
+}
 
 namespace {
 

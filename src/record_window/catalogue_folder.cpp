@@ -121,6 +121,38 @@ std::vector<std::string> makeCatalogue(const fs::path& folder, const fs::path& s
     return made;
 }
 
+StartFolder prepareCatalogueFolder(const std::optional<fs::path>& given, const fs::path& current,
+                                   const PathMap& paths)
+{
+    std::error_code ec;
+    fs::path folder;
+    if (given) {
+        // A mistyped name makes no new catalogue.
+        if (!fs::is_directory(*given, ec))
+            return {{}, given->string() + ": no such folder"};
+        folder = fs::absolute(*given, ec);
+    } else {
+        folder = chooseCatalogueFolder(current, paths);
+    }
+    fs::create_directories(paths.driveRoot(), ec);
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            return {{}, "cannot create the catalogue folder " + folder.string() + ": " + ec.message()};
+    }
+    if (holdsCatalogue(folder))
+        return {folder, {}};
+    if (paths.dataDir().empty())
+        return {{}, folder.string() + " holds no catalogue, and the starter files of a new one were not found "
+                                      "(is Melodrion installed?)"};
+    try {
+        makeCatalogue(folder, paths.dataDir());
+    } catch (const std::exception& e) {
+        return {{}, "cannot make a new catalogue in " + folder.string() + ": " + e.what()};
+    }
+    return {folder, {}};
+}
+
 std::vector<std::string> missingListFiles(const fs::path& folder)
 {
     std::vector<std::string> missing;

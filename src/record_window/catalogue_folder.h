@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ std::filesystem::path findStarterDir(const std::filesystem::path& executable);
 // Returns the names it put there; nothing when the folder already holds a catalogue. A failure
 // removes what this call put there and throws a Failure naming the file and the reason.
 std::vector<std::string> makeCatalogue(const std::filesystem::path& folder, const std::filesystem::path& starterDir);
+
+// What the desktop program does before its first window. The catalogue folder is `given` when
+// one was named (it must exist), else the one chooseCatalogueFolder picks from `current`; the
+// drive root and the default folder are created when missing, and a folder without a catalogue
+// gets a new one from the starter files of paths.dataDir(). Returns the folder, or the reason
+// the program cannot start (and then names no file it made: a named folder that is not there
+// leaves nothing behind).
+struct StartFolder {
+    std::filesystem::path folder;
+    std::string error; // empty when the folder is ready
+};
+StartFolder prepareCatalogueFolder(const std::optional<std::filesystem::path>& given,
+                                   const std::filesystem::path& current, const PathMap& paths);
 
 // The lookup lists missing from a folder, in load order.
 std::vector<std::string> missingListFiles(const std::filesystem::path& folder);
