@@ -4,7 +4,34 @@
 #include "platform/errors.h"
 #include "record_window/frm_istoriki.h"
 
+#include <string>
+#include <vector>
+
 namespace melodrion {
+
+namespace {
+
+// The last `count` non-empty lines of a job's output, joined by CR LF.
+std::string lastLines(const std::string& text, std::size_t count)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text + "\n") {
+        if (c == '\n') {
+            if (!line.empty())
+                lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    std::string out;
+    for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+        out += (out.empty() ? "" : "\r\n") + lines[i];
+    return out;
+}
+
+} // namespace
 
 void resortCatalogue(FrmIstoriki& w, SortBy by)
 {
@@ -21,20 +48,27 @@ void resortCatalogue(FrmIstoriki& w, SortBy by)
     w.CoverShown = 0;
     app.closeAllFiles();
     app.unload(w);
-    bool started = true;
     try {
-        p.startCommand(job);
+        p.startJob(job);
     } catch (const Failure&) {
         // The record file is closed and the window gone: the splash below rebuilds it, and the
-        // notice keeps saying what was last really started.
-        started = false;
+        // notice keeps saying what was last really done.
         p.showMessage(std::string(job) + " could not be started.", MsgButtons::OK, MsgIcon::Error, title, false);
+        app.show(app.form("frmSplash"));
+        return;
     }
-    if (started)
-        p.showMessage("When the black window goes off, click to restart Melodrion.", MsgButtons::OK,
-                      MsgIcon::Information, title, false);
+    p.showMessage("When the black window goes off, click to restart Melodrion.", MsgButtons::OK, MsgIcon::Information,
+                  title, false);
+    // The record file is reopened only once the job has let go of it: a window rebuilt while the
+    // job still rewrites the file would show the old catalogue and lose the edits made in it.
+    const JobEnd end = p.waitForJob();
+    if (end.status != 0)
+        p.showMessage(std::string("The Sorting job ") + job + " failed (exit status " + std::to_string(end.status) +
+                          "). Your Collection was NOT Re-Sorted; it is as it was before." +
+                          (end.output.empty() ? "" : "\r\nThe job's last words:\r\n" + lastLines(end.output, 5)),
+                      MsgButtons::OK, MsgIcon::Error, title, false);
     app.show(app.form("frmSplash"));
-    if (started)
+    if (end.status == 0)
         w.SortState = by == SortBy::Composer ? 2 : 1;
 }
 

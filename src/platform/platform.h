@@ -19,6 +19,12 @@ struct DateTime {
 
 enum class DialogKind { Open, Save };
 
+// How a job ended: its exit status (0 is success) and the last lines it wrote.
+struct JobEnd {
+    int status = 0;
+    std::string output;
+};
+
 // A window's drawing area: lines in character columns that stay drawn until the area is cleared.
 class DrawingArea : public TextSurface {
 public:
@@ -94,6 +100,11 @@ public:
     // Starts a command line in a normal window without waiting. The first word is the program;
     // nothing of it passes through a shell.
     virtual void startCommand(const std::string& commandLine) = 0;
+    // Starts a job file (one command a line) in a window of its own that shows the job's output and
+    // its end, without waiting. Fails with FileNotFound when the job cannot start.
+    virtual void startJob(const std::string& commandLine) { startCommand(commandLine); }
+    // Waits for the job started last to end, the desktop going on meanwhile, and says how it ended.
+    virtual JobEnd waitForJob() { return {}; }
     virtual void openHelp(const std::string& hostPath) = 0;
     // A string value under the local-machine root of our own registry; nullopt when absent.
     virtual std::optional<std::string> readRegistry(const std::string& key, const std::string& value) = 0;

@@ -2,6 +2,7 @@
 
 #include "form_window.h"
 #include "help_viewer.h"
+#include "job_window.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "qt_keys.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -468,76 +470,7 @@ Printer& QtPlatform::printer() { return *m_printer; }
 
 namespace {
 
-// A job file (".bat") of ours: one command line a line, run one after the other in the working
-// directory, each started without a shell. Blank lines and lines starting with "#" are skipped; a
-// command that cannot start does not stop the ones after it.
-class JobRun : public QObject {
-public:
-    JobRun(QList<QStringList> commands, QString dir)
-        : QObject(QCoreApplication::instance()), m_commands(std::move(commands)), m_dir(std::move(dir))
-    {
-    }
-
-    void next()
-    {
-        if (m_commands.isEmpty()) {
-            deleteLater();
-            return;
-        }
-        QStringList words = m_commands.takeFirst();
-        auto* process = new QProcess(this);
-        process->setWorkingDirectory(m_dir);
-        process->setProgram(jobProgram(words.takeFirst()));
-        process->setArguments(words);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        connect(process, &QProcess::finished, this, [this, process] {
-            process->deleteLater();
-            next();
-        });
-        connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart) {
-                process->deleteLater();
-                next();
-            }
-        });
-        process->start();
-    }
-
-private:
-    // A bare program name is looked for beside the running program first (our own tools), then on PATH.
-    static QString jobProgram(const QString& name)
-    {
-        if (name.contains(QLatin1Char('/')))
-            return name;
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        if (QFileInfo(beside).isExecutable())
-            return beside;
-        const QString found = QStandardPaths::findExecutable(name);
-        return found.isEmpty() ? name : found;
-    }
-
-    QList<QStringList> m_commands;
-    QString m_dir;
-};
-
 bool isJobFile(const QString& program) { return program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive); }
-
-void startJob(const QString& path, const std::string& commandLine)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
-    QList<QStringList> commands;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        QStringList words = QProcess::splitCommand(line);
-        if (!words.isEmpty())
-            commands << words;
-    }
-    (new JobRun(std::move(commands), QDir::currentPath()))->next();
-}
 
 } // namespace
 
@@ -548,7 +481,7 @@ void QtPlatform::startCommand(const std::string& commandLine)
         throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
     QString program = words.takeFirst();
     if (isJobFile(program)) {
-        startJob(program, commandLine);
+        startJob(commandLine);
         return;
     }
     // A bare name is a file of the working directory, as on the desktop the program came from.
@@ -556,6 +489,41 @@ void QtPlatform::startCommand(const std::string& commandLine)
         program = QFileInfo(program).absoluteFilePath();
     if (!QProcess::startDetached(program, words, QDir::currentPath()))
         throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
+}
+
+void QtPlatform::startJob(const std::string& commandLine)
+{
+    const QStringList words = QProcess::splitCommand(qtText(commandLine));
+    if (words.isEmpty() || !isJobFile(words.first())) {
+        // Not a job file: an outside program, which says nothing of how it ends.
+        startCommand(commandLine);
+        m_jobEnd = {};
+        m_jobEnded = true;
+        return;
+    }
+    QString error;
+    JobWindow* job = JobWindow::start(words.first(), QDir::currentPath(), &error);
+    if (!job)
+        throw Failure(Condition::FileNotFound, "File not found: " + commandLine + " (" + coreText(error) + ")");
+    m_job = job;
+    m_jobEnded = false;
+    connect(job, &JobWindow::finished, this, [this, job](int status) {
+        // The end of the output is what tells why a job failed.
+        m_jobEnd = {status, coreLines(job->output().right(4000))};
+        m_jobEnded = true;
+    });
+}
+
+JobEnd QtPlatform::waitForJob()
+{
+    if (!m_jobEnded && m_job) {
+        QEventLoop loop;
+        connect(m_job, &JobWindow::finished, &loop, &QEventLoop::quit);
+        connect(m_job, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (!m_jobEnded)
+            loop.exec();
+    }
+    return m_jobEnd;
 }
 
 void QtPlatform::openHelp(const std::string& hostPath)

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -20,6 +21,7 @@ class QWidget;
 namespace melodrion {
 
 class FormWindow;
+class JobWindow;
 class HelpViewer;
 class QtPrinter;
 
@@ -74,6 +76,8 @@ public:
     Printer& printer() override;
     DrawingArea& drawingArea(Form& form) override; // qt_drawing_area.cpp
     void startCommand(const std::string& commandLine) override;
+    void startJob(const std::string& commandLine) override; // job_window.cpp shows it
+    JobEnd waitForJob() override;
     void openHelp(const std::string& hostPath) override;
     std::optional<std::string> readRegistry(const std::string& key, const std::string& value) override;
     DateTime now() override;
@@ -102,6 +106,9 @@ private:
     std::unique_ptr<QtPrinter> m_printer;
     std::map<const Form*, std::unique_ptr<DrawingArea>> m_drawingAreas;
     std::unique_ptr<HelpViewer> m_helpViewer;
+    QPointer<JobWindow> m_job;
+    bool m_jobEnded = true;
+    JobEnd m_jobEnd;
 
     int m_busy = 0;
     std::deque<std::function<void()>> m_deferred;

@@ -148,6 +148,14 @@ void play(const std::vector<std::string>& w, Application& app, ScriptPlatform& p
         if (w[1] != "OK" && w[1] != "Cancel" && w[1] != "Yes" && w[1] != "No")
             throw ScriptError("unknown button " + w[1]);
         p.queue({ScriptPlatform::Answer::Kind::Button, w[1]});
+    } else if (cmd == "job") {
+        if (w.size() != 2 && w.size() != 3)
+            throw ScriptError("'job' takes a status and an optional output");
+        char* endp = nullptr;
+        const long status = std::strtol(w[1].c_str(), &endp, 10);
+        if (w[1].empty() || *endp != '\0' || status < 0 || status > 255)
+            throw ScriptError("job status must be 0 to 255: " + w[1]);
+        p.queueJob({static_cast<int>(status), w.size() > 2 ? codepage::fromUtf8(w[2]) : std::string()});
     } else if (cmd == "key") {
         need(2);
         auto chord = parseKeyChord(w[1]);

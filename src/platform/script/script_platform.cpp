@@ -388,6 +388,23 @@ Printer& ScriptPlatform::printer() { return *m_printer; }
 
 void ScriptPlatform::startCommand(const std::string& commandLine) { line("start " + q(commandLine)); }
 
+void ScriptPlatform::startJob(const std::string& commandLine)
+{
+    line("start " + q(commandLine));
+    m_jobRunning = commandLine;
+}
+
+JobEnd ScriptPlatform::waitForJob()
+{
+    JobEnd end;
+    if (!m_jobs.empty()) {
+        end = std::move(m_jobs.front());
+        m_jobs.pop_front();
+    }
+    line("job " + q(m_jobRunning) + " -> " + std::to_string(end.status) + " " + q(end.output));
+    return end;
+}
+
 void ScriptPlatform::openHelp(const std::string& hostPath) { line("help " + quote(hostPath)); }
 
 std::optional<std::string> ScriptPlatform::readRegistry(const std::string& key, const std::string& value)

@@ -31,6 +31,8 @@ public:
         std::string value; // Text and File: UTF-8; Button: OK, Cancel, Yes, No
     };
     void queue(Answer a) { m_answers.push_back(std::move(a)); }
+    // How the next job the program waits for ends; without one a job ends with status 0, no output.
+    void queueJob(JobEnd end) { m_jobs.push_back(std::move(end)); }
 
     // The clock the program reads: the host's until set.
     void setClock(long long epochSeconds);
@@ -64,6 +66,8 @@ public:
     Printer& printer() override;
     DrawingArea& drawingArea(Form& f) override;
     void startCommand(const std::string& commandLine) override;
+    void startJob(const std::string& commandLine) override;
+    JobEnd waitForJob() override;
     void openHelp(const std::string& hostPath) override;
     std::optional<std::string> readRegistry(const std::string& key, const std::string& value) override;
     DateTime now() override;
@@ -81,6 +85,8 @@ private:
 
     std::ostream& m_out;
     std::deque<Answer> m_answers;
+    std::deque<JobEnd> m_jobs;
+    std::string m_jobRunning;
     bool m_clockSet = false;
     bool m_clockFromScenario = false;
     long long m_clockMs = 0;

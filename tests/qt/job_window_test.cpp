@@ -1,0 +1,140 @@
+// The re-sort jobs run in a window of ours that shows their output and their end; the program
+// learns the job's exit status only when it has ended.
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "qt_platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+
+using namespace melodrion;
+
+namespace {
+
+QWidget* jobWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("jobWindow") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class JobWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_cwd = QDir::currentPath();
+        QDir::setCurrent(m_dir->path());
+    }
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("jobWindow"))
+                delete w;
+        QDir::setCurrent(m_cwd);
+        m_dir.reset();
+    }
+
+    void theEndAndItsStatusReachTheProgram_data()
+    {
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("stays"); // the window stays open after the end
+        QTest::newRow("success") << QByteArray("sh -c \"sleep 0.2; echo sorted\"\n") << 0 << "sorted" << false;
+        QTest::newRow("failure") << QByteArray("sh -c \"echo 'no room left' >&2; exit 3\"\necho never\n") << 3
+                                 << "no room left" << true;
+        QTest::newRow("a program that does not exist")
+            << QByteArray("no-such-program-of-ours\n") << 127 << "no-such-program-of-ours could not be started" << true;
+        QTest::newRow("killed") << QByteArray("sh -c \"kill -9 $$\"\n") << 255 << "was killed" << true;
+    }
+    void theEndAndItsStatusReachTheProgram()
+    {
+        QFETCH(QByteArray, job);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(bool, stays);
+        writeText(QStringLiteral("ndxcomp.bat"), job);
+        QtPlatform platform{PathMap(m_dir->path().toStdString())};
+        platform.startJob("ndxcomp.bat");
+        QVERIFY(jobWindow() != nullptr); // shown at once, while the job runs
+        const JobEnd end = platform.waitForJob();
+        QCOMPARE(end.status, status);
+        QVERIFY2(QString::fromStdString(end.output).contains(said), end.output.c_str());
+        QVERIFY(!QString::fromStdString(end.output).contains(QStringLiteral("never")));
+        QCoreApplication::processEvents();
+        QCOMPARE(jobWindow() != nullptr, stays);
+        if (stays) {
+            auto* text = jobWindow()->findChild<QPlainTextEdit*>(QStringLiteral("jobOutput"));
+            QVERIFY(text && text->toPlainText().contains(said));
+            auto* state = jobWindow()->findChild<QLabel*>(QStringLiteral("jobState"));
+            QVERIFY(state && state->text().contains(QStringLiteral("exit status %1").arg(status)));
+        }
+    }
+
+    // The real sort program under a file-size limit: its write fails, it says so and ends with
+    // status 1, and the catalogue is the old one with nothing beside it.
+    void aFailedSortIsAFailedJob()
+    {
+        QByteArray catalogue;
+        for (int i = 40; i > 0; --i)
+            catalogue += QByteArray(455, char('A' + i % 26));
+        writeText(QStringLiteral("Melodrion.dat"), catalogue);
+        writeText(QStringLiteral("ndxcomp.bat"),
+                  QByteArray("sh -c \"ulimit -f 4 && exec " MELODRION_RESORT " --by composer Melodrion.dat\"\n"));
+        QtPlatform platform{PathMap(m_dir->path().toStdString())};
+        platform.startJob("ndxcomp.bat");
+        const JobEnd end = platform.waitForJob();
+        QCOMPARE(end.status, 1);
+        QVERIFY2(QString::fromStdString(end.output).contains(QStringLiteral("File too large")), end.output.c_str());
+        QCOMPARE(readBytes(QStringLiteral("Melodrion.dat")), catalogue);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("Melodrion.dat"), QStringLiteral("ndxcomp.bat")}));
+    }
+
+    void aMissingJobFileCannotStart()
+    {
+        QtPlatform platform{PathMap(m_dir->path().toStdString())};
+        try {
+            platform.startJob("ndxid.bat");
+            QFAIL("no failure");
+        } catch (const Failure& f) {
+            QCOMPARE(f.condition(), Condition::FileNotFound);
+        }
+        QVERIFY(jobWindow() == nullptr);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_cwd;
+};
+
+QTEST_MAIN(JobWindowTest)
+#include "job_window_test.moc"
