@@ -149,6 +149,31 @@ template <class Step> void attempt(Step&& step)
     }
 }
 
+// A page printed in a run: a printer failure does not stop the run but is told, once a page.
+void printPage(FrmMulti& w)
+{
+    Application& app = w.app();
+    bool told = false;
+    auto tell = [&](const Failure& f) {
+        if (!told)
+            message(app, "The page could not be printed:\r\n" + std::string(f.what()), MsgIcon::Error);
+        told = true;
+    };
+    try {
+        w.PrintRecords();
+    } catch (const Failure& f) {
+        tell(f);
+    } catch (const std::exception&) {
+    }
+    w.ClearArrays();
+    try {
+        app.platform().printer().endDoc();
+    } catch (const Failure& f) {
+        tell(f);
+    } catch (const std::exception&) {
+    }
+}
+
 void createEmpty(const std::filesystem::path& path)
 {
     AppendSet create;
@@ -167,9 +192,7 @@ void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
     MsgResult answer = message(app, "Shall I print the Last Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Yes) {
         w.SearchLabel = m.label;
-        attempt([&] { w.PrintRecords(); });
-        w.ClearArrays();
-        attempt([&] { app.platform().printer().endDoc(); });
+        printPage(w);
         attempt([&] { w.drawing().clear(); });
         if (!(matchAtLastEntry && m.lastMatchYesKeepsPrint))
             w.setMenuEnabled("mnuPrint", false);
@@ -275,9 +298,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
                 message(app, "Shall I print these Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
             if (answer == MsgResult::Yes) {
                 w.SearchLabel = m.label;
-                attempt([&] { w.PrintRecords(); });
-                w.ClearArrays();
-                attempt([&] { app.platform().printer().endDoc(); });
+                printPage(w);
                 w.drawing().clear();
                 if (m.pageYesDisablesPrint)
                     w.setMenuEnabled("mnuPrint", false);

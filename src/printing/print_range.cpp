@@ -81,8 +81,13 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
     } catch (const EntryUnreadable&) {
         askAgainMessage(w);
         return Outcome::AskAgain;
-    } catch (const Failure&) {
-        // A printer failure: what was printed stays printed, the status keeps its last text.
+    } catch (const Failure& f) {
+        // A printer failure: what was printed stays printed, the status keeps its last text, and
+        // the command ends there saying why instead of reporting completion.
+        message(w.app(),
+                "Printing Opus Numbers from " + typedNumberText(r.first) + " to " + typedNumberText(r.last) +
+                    "  could NOT be completed:\r\n" + f.what(),
+                MsgIcon::Error);
         return Outcome::Finished;
     }
     return Outcome::Finished;

@@ -1,24 +1,71 @@
 #include "qt_printer.h"
 
 #include "platform/errors.h"
+#include "platform/file_set.h"
 #include "qt_fonts.h"
 #include "qt_text.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace melodrion {
 
 namespace {
 constexpr const char* PrintoutsDir = "C:\\Program Files\\Melodrion400\\Printouts";
+
+// Why a folder could not be made: a file standing in its place, or what the system says.
+int folderError(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? EACCES : ENOTDIR;
+    if (::mkdir(name.constData(), 0777) != 0)
+        return errno == ENOENT ? ENOTDIR : errno;
+    ::rmdir(name.constData());
+    return EIO;
 }
+
+// Whether the file's last bytes hold the PDF end-of-file mark.
+bool endsAsPdf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
+        return false;
+    f.seek(std::max<qint64>(0, f.size() - 64));
+    return f.readAll().contains("%%EOF");
+}
+
+// The likely reason a PDF was cut: its size reached the file-size limit, or its disk is full.
+int whyCut(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    rlimit limit{};
+    if (::stat(name.constData(), &st) == 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(st.st_size) + 65536 >= limit.rlim_cur)
+        return EFBIG;
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) == 0 &&
+        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 1024 * 1024)
+        return ENOSPC;
+    return EIO;
+}
+} // namespace
 
 QtPrinter::QtPrinter(PathMap paths, std::function<void(const QString&)> tell)
     : m_paths(std::move(paths)), m_tell(std::move(tell)), m_font(printerFont("courier", 10))
@@ -78,8 +125,17 @@ void QtPrinter::begin()
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         const QString folder = printoutsFolder();
         if (!QDir().mkpath(folder))
-            throw Failure(Condition::PathNotFound, "The folder " + folder.toStdString() + " could not be created");
+            throw WriteFailure(folder.toStdString(), folderError(folder));
         m_pdfPath = newPdfPath();
+        // Qt says only that a PDF could not be opened; opening it first gives the system's reason.
+        const int probe = ::open(QFile::encodeName(m_pdfPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (probe < 0) {
+            const int err = errno;
+            const QString path = m_pdfPath;
+            m_pdfPath.clear();
+            throw WriteFailure(path.toStdString(), err);
+        }
+        ::close(probe);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setOutputFileName(m_pdfPath);
         m_printer->setPageSize(QPageSize(QPageSize::A4));
@@ -92,6 +148,12 @@ void QtPrinter::begin()
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
         m_printer.reset();
+        if (!m_pdfPath.isEmpty()) {
+            const QString path = m_pdfPath;
+            QFile::remove(path);
+            m_pdfPath.clear();
+            throw WriteFailure(path.toStdString(), EIO);
+        }
         throw Failure(Condition::General, "The printer could not be opened");
     }
     m_pageWanted = false;
@@ -158,13 +220,22 @@ void QtPrinter::endDoc()
 
 void QtPrinter::finish()
 {
-    m_painter->end();
+    const bool ended = m_painter->end();
     m_painter.reset();
     m_printer.reset();
     m_pageWanted = false;
     m_y = 0;
     const QString pdf = m_pdfPath;
     m_pdfPath.clear();
+    // A full disk or a size limit leaves a PDF cut short, and Qt does not say so: a document is
+    // complete only when it ends with its end-of-file mark. A cut one is removed, never announced.
+    if (!pdf.isEmpty() && (!ended || !endsAsPdf(pdf))) {
+        const int err = whyCut(pdf);
+        QFile::remove(pdf);
+        throw WriteFailure(pdf.toStdString(), err, "The printout could not be saved completely and was removed");
+    }
+    if (!ended)
+        throw Failure(Condition::General, "The printer did not take the whole document");
     if (!pdf.isEmpty() && m_tell && !m_folderTold) {
         m_folderTold = true;
         m_tell(pdf);
