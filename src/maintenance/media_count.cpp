@@ -1,4 +1,5 @@
 #include "maintenance.h"
+#include "media_counter.h"
 
 #include "platform/application.h"
 #include "platform/number_text.h"
@@ -13,7 +14,6 @@ namespace melodrion {
 namespace {
 
 constexpr const char* Title = "Melodrion 5.0x64 - Media Counting";
-constexpr std::size_t KeyLength = 7; // the characters all entries of one medium share
 constexpr std::int32_t BoxesEvery = 256;
 
 std::string progress(std::int32_t entry, std::int32_t count)
@@ -40,13 +40,12 @@ void countMedia(FrmIstoriki& w)
     const std::string filter = p.askText("Type the Special Character(s) you used in Identity or\r\n"
                                          "Click on <Cancel> to Count the Entire Collection:",
                                          Title);
-    const bool filtered = !filter.empty();
+    MediaCounter counter(filter);
+    const bool filtered = counter.filtered();
 
     // Counted in 32 bits: a catalogue of more than 32767 entries is counted whole too.
     RecordScanner scanner(w.recordFile());
     const std::int32_t last = w.RecordCount;
-    std::int32_t media = 0;
-    char previous[KeyLength];
     for (std::int32_t n = 1; n <= last; ++n) {
         const char* e = scanner.entry(n);
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
@@ -57,21 +56,13 @@ void countMedia(FrmIstoriki& w)
         if (n % BoxesEvery == 1 || n == last)
             w.showInBoxes(w.RecordBuffer);
         w.setCaption(w.plainCaption());
-        const bool starts = n == 1 || std::memcmp(previous, e, KeyLength) != 0;
-        std::memcpy(previous, e, KeyLength);
-        if (filtered) {
-            if (starts && std::string_view(e, fieldWidth(Field::Identity)).find(filter) != std::string_view::npos)
-                ++media;
-            w.setStatus(2, progress(n, media));
-        } else if (n > 1 && starts) {
-            ++media;
-            w.setStatus(2, progress(n, media));
-        }
+        const bool grew = counter.add(e);
+        if (filtered || grew)
+            w.setStatus(2, progress(n, static_cast<std::int32_t>(counter.running())));
     }
-    if (!filtered) {
-        ++media;
+    const auto media = static_cast<std::int32_t>(counter.total());
+    if (!filtered)
         w.setStatus(2, progress(last, media));
-    }
     w.ShowCR();
 
     std::string report = "You have catalogued <" + numberText(media) + " >  Media (CDs, DVDs, LPs, Tapes)";
