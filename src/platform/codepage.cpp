@@ -120,6 +120,14 @@ unsigned char fromUnicode(char32_t cp)
     return '?';
 }
 
+bool hasPlace(char32_t cp) { return tables().fromUni.count(cp) != 0; }
+
+bool isDefined(unsigned char byte)
+{
+    const char32_t cp = toUnicode(byte);
+    return cp < kPrivateBase || cp > kPrivateBase + 0xFF;
+}
+
 std::string toUtf8(std::string_view cp1253)
 {
     std::string out;

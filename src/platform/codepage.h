@@ -20,6 +20,11 @@ std::string fromUtf8(std::string_view utf8);
 char32_t toUnicode(unsigned char byte);
 // The stored byte for one code point (the nearest letter or '?' when the code page lacks it).
 unsigned char fromUnicode(char32_t cp);
+// Whether the code page holds the code point itself, so that fromUnicode stores no stand-in for it
+// (the private-use code points of the undefined bytes included).
+bool hasPlace(char32_t cp);
+// Whether Windows-1253 defines the byte (a character of its own, not a private-use stand-in).
+bool isDefined(unsigned char byte);
 
 // A key for sorting names as a person expects: case-insensitive, accents ignored at first,
 // Greek after Latin in alphabetical order. Equal keys fall back to the bytes themselves.

@@ -18,6 +18,26 @@ RecordFile::RecordFile(const std::filesystem::path& path) : m_path(path)
         throwErrno("cannot open " + path.string(), errno);
 }
 
+RecordFile::RecordFile(const std::filesystem::path& path, ReadOnly)
+{
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        const int err = errno;
+        std::error_code ec;
+        if (err == ENOENT && !path.parent_path().empty() && !std::filesystem::is_directory(path.parent_path(), ec))
+            throw Failure(Condition::PathNotFound, "Path not found: " + path.string());
+        if (err == ENOENT)
+            throw Failure(Condition::FileNotFound, "File not found: " + path.string());
+        throwErrno("cannot open " + path.string(), err);
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw Failure(Condition::General, path.string() + " is not a file");
+    }
+}
+
 RecordFile::~RecordFile()
 {
     if (m_fd >= 0)

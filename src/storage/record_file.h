@@ -16,6 +16,11 @@ public:
     // Opens (creating when missing) the file for reading and writing.
     // Fails with FileNotFound / PathNotFound / General when it cannot be opened for writing.
     explicit RecordFile(const std::filesystem::path& path);
+    // Opens an existing file for reading only, for the work that must never change or create it.
+    // Fails with FileNotFound (PathNotFound when its folder is missing) or General, also when the
+    // path names something other than a regular file.
+    struct ReadOnly {};
+    RecordFile(const std::filesystem::path& path, ReadOnly);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
