@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melodrion::exchange {
+
+// Rows of values separated by commas (CSV after RFC 4180) or tabs (TSV, the same rules with a
+// tab): a value that holds the separator, a quote, a carriage return or a line feed is put in
+// quotes, with its quotes doubled; rows end in CR LF.
+
+// Appends one value (code-page text, written as UTF-8) with its quoting.
+void appendDelimitedValue(std::string& out, std::string_view cp1253, char separator);
+// Appends one value that is UTF-8 already (the header's names).
+void appendDelimitedUtf8(std::string& out, std::string_view utf8, char separator);
+
+// Reads such rows from UTF-8 text held whole in memory. Rows may end in CR LF or LF; quoted values
+// may hold line breaks; an empty line is no row. A quote inside an unquoted value is taken as it
+// stands; a quoted value must be followed by the separator or the row's end.
+class DelimitedReader {
+public:
+    DelimitedReader(std::string_view text, char separator);
+
+    // The next row's values; false at the end of the text. A syntax fault fails with
+    // std::runtime_error naming the line.
+    bool next(std::vector<std::string>& values);
+    // The line (from 1) on which the row last read began.
+    std::int64_t line() const { return m_rowLine; }
+    // How far into the text the reader has come.
+    std::size_t position() const { return m_pos; }
+
+    // Longer values are refused, so that a quote left open cannot take in the rest of a large file.
+    static constexpr std::size_t MaxValueBytes = 1 << 20;
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    char m_separator;
+    std::int64_t m_line = 1, m_rowLine = 0;
+};
+
+} // namespace melodrion::exchange

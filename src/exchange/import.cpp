@@ -1,0 +1,318 @@
+#include "import.h"
+
+#include "catalogue_writer.h"
+#include "delimited.h"
+#include "import_convert.h"
+#include "text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace melodrion::exchange {
+
+namespace {
+
+using Report = std::function<void(const std::string&)>;
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The header column for a name: the same name first, else the same ignoring blanks around it and
+// the case of its Latin letters.
+std::optional<std::size_t> columnOf(const std::vector<std::string>& header, std::string_view name)
+{
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name)
+            return i;
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (sameIgnoringCase(trimmed(header[i]), trimmed(name)))
+            return i;
+    return std::nullopt;
+}
+
+std::string missingText(const std::vector<std::string>& names, const char* what)
+{
+    std::string s = names.size() == 1 ? std::string("no ") + what + " '" : std::string("no ") + what + "s '";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        s += (i ? "', '" : "") + names[i];
+    return s + "'";
+}
+
+struct Counter {
+    ImportResult& result;
+    void add(StoreCounts c)
+    {
+        result.cuts += c.cuts;
+        result.standIns += c.standIns;
+    }
+};
+
+void importDelimited(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+                     const Report& report, Progress* progress)
+{
+    DelimitedReader reader(in.text(), o.format == Format::Tsv ? '\t' : ',');
+    std::vector<std::string> header, values;
+    try {
+        if (!reader.next(header))
+            return; // nothing at all: no entries
+    } catch (const std::runtime_error& e) {
+        throw ImportError(in.name() + ": " + e.what());
+    }
+    std::array<std::optional<std::size_t>, FieldCount> column;
+    std::vector<std::string> missing;
+    for (std::size_t f = 0; f < FieldCount; ++f) {
+        column[f] = columnOf(header, o.columns.names[f]);
+        if (!column[f] && o.columns.required[f])
+            missing.push_back(o.columns.names[f]);
+    }
+    if (!missing.empty())
+        throw ImportError(in.name() + ": the header row has " + missingText(missing, "column"));
+    for (std::size_t f = 0; f < FieldCount; ++f)
+        if (column[f] && firstMalformedByte(header[*column[f]]))
+            throw ImportError(in.name() + ": line 1: a column name that is not UTF-8");
+
+    Counter counter{result};
+    CatalogRecord record;
+    std::int64_t row = 0;
+    for (;;) {
+        try {
+            if (!reader.next(values))
+                break;
+        } catch (const std::runtime_error& e) {
+            throw ImportError(in.name() + ": row " + std::to_string(row + 1) + ", " + e.what());
+        }
+        ++row;
+        if (values.size() != header.size())
+            throw ImportError(in.name() + ": row " + std::to_string(row) + " (line " + std::to_string(reader.line()) +
+                              ") has " + std::to_string(values.size()) + (values.size() == 1 ? " value" : " values") +
+                              "; the header row has " + std::to_string(header.size()) + " columns");
+        for (std::size_t f = 0; f < FieldCount; ++f) {
+            if (!column[f]) {
+                record.store(static_cast<Field>(f), {});
+                continue;
+            }
+            const ValuePlace place{in.name(), row, reader.line(), header[*column[f]]};
+            counter.add(storeValue(record, static_cast<Field>(f), values[*column[f]], place, report));
+        }
+        out.add(record);
+        if (progress && (row & 4095) == 0)
+            progress->done.store(static_cast<std::int64_t>(reader.position()), std::memory_order_relaxed);
+    }
+    result.rows = row;
+}
+
+// Takes the array of objects as the parser meets it, one object at a time, so that memory stays
+// that of one row.
+class JsonRows {
+public:
+    using json = nlohmann::json;
+
+    JsonRows(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+             const Report& report, Progress* progress)
+        : m_in(in), m_o(o), m_out(out), m_result(result), m_report(report), m_progress(progress)
+    {
+    }
+
+    std::string error;
+
+    bool null() { return scalar(""); }
+    bool boolean(bool) { return fail("a value that is true or false, not a text"); }
+    bool number_integer(json::number_integer_t v) { return scalar(std::to_string(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return scalar(std::to_string(v)); }
+    bool number_float(json::number_float_t, const json::string_t& text) { return scalar(text); }
+    bool string(json::string_t& v) { return scalar(v); }
+    bool binary(json::binary_t&) { return fail("binary data"); }
+    bool start_object(std::size_t)
+    {
+        if (m_depth != 1)
+            return fail(m_depth == 0 ? "an object where an array of objects was awaited" : "an object inside a row");
+        ++m_depth;
+        ++m_row;
+        m_values.fill(std::nullopt);
+        return true;
+    }
+    bool key(json::string_t& k)
+    {
+        m_field.reset();
+        for (std::size_t f = 0; f < FieldCount; ++f)
+            if (k == m_o.columns.names[f])
+                m_field = f;
+        return true;
+    }
+    bool end_object()
+    {
+        --m_depth;
+        std::vector<std::string> missing;
+        for (std::size_t f = 0; f < FieldCount; ++f)
+            if (!m_values[f] && m_o.columns.required[f])
+                missing.push_back(m_o.columns.names[f]);
+        if (!missing.empty())
+            return fail(missingText(missing, "key"));
+        CatalogRecord record;
+        Counter counter{m_result};
+        try {
+            for (std::size_t f = 0; f < FieldCount; ++f) {
+                const ValuePlace place{m_in.name(), m_row, 0, m_o.columns.names[f]};
+                counter.add(storeValue(record, static_cast<Field>(f), m_values[f] ? *m_values[f] : std::string(),
+                                       place, m_report));
+            }
+            m_out.add(record);
+        } catch (const ImportError& e) {
+            error = e.what();
+            return false;
+        }
+        if (m_progress && (m_row & 4095) == 0)
+            m_progress->done.store(m_row, std::memory_order_relaxed);
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        if (m_depth != 0)
+            return fail(m_depth == 1 ? "an array where an object was awaited" : "an array inside a row");
+        ++m_depth;
+        return true;
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
+    {
+        std::string what = e.what();
+        if (const std::size_t close = what.find("] "); what.rfind("[json.", 0) == 0 && close != std::string::npos)
+            what.erase(0, close + 2);
+        error = m_in.name() + ": " + (m_depth >= 2 ? "row " + std::to_string(m_row) + ": " : std::string()) + what;
+        return false;
+    }
+
+    std::int64_t rows() const { return m_row; }
+
+private:
+    bool scalar(const std::string& v)
+    {
+        if (m_depth != 2)
+            return fail(m_depth == 0 ? "a single value where an array of objects was awaited"
+                                     : "a value where an object was awaited");
+        if (m_field)
+            m_values[*m_field] = v;
+        return true;
+    }
+    bool fail(const std::string& what)
+    {
+        error = m_in.name() + ": " + (m_row > 0 ? "row " + std::to_string(m_row) + ": " : std::string()) + what;
+        return false;
+    }
+
+    const InputText& m_in;
+    const ImportOptions& m_o;
+    CatalogueWriter& m_out;
+    ImportResult& m_result;
+    const Report& m_report;
+    Progress* m_progress;
+    int m_depth = 0;
+    std::int64_t m_row = 0;
+    std::optional<std::size_t> m_field;
+    std::array<std::optional<std::string>, FieldCount> m_values;
+};
+
+void importJson(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+                const Report& report, Progress* progress)
+{
+    const std::string_view text = in.text();
+    JsonRows rows(in, o, out, result, report, progress);
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return; // nothing at all: no entries
+    const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &rows);
+    if (!ok)
+        throw ImportError(rows.error.empty() ? in.name() + ": not an array of objects" : rows.error);
+    result.rows = rows.rows();
+}
+
+} // namespace
+
+ColumnMap ownColumns()
+{
+    ColumnMap m;
+    for (std::size_t f = 0; f < FieldCount; ++f) {
+        m.names[f] = std::string(kFieldNames[f]);
+        m.required[f] = true;
+    }
+    return m;
+}
+
+ColumnMap mappedColumns(std::string_view spec)
+{
+    ColumnMap m = ownColumns();
+    m.required.fill(false);
+    std::array<bool, FieldCount> named{};
+    std::size_t from = 0;
+    while (from <= spec.size()) {
+        std::size_t comma = spec.find(',', from);
+        if (comma == std::string_view::npos)
+            comma = spec.size();
+        const std::string_view item = spec.substr(from, comma - from);
+        from = comma + 1;
+        if (item.empty())
+            continue;
+        const std::size_t eq = item.find('=');
+        if (eq == std::string_view::npos || eq + 1 == item.size())
+            throw UsageError("--columns: '" + std::string(item) + "' is not FIELD=COLUMN");
+        const std::string_view fieldName = trimmed(item.substr(0, eq));
+        const auto field = fieldNamed(fieldName);
+        if (!field)
+            throw UsageError("--columns: '" + std::string(fieldName) +
+                             "' is not a field (identity, composer, title, orchestra, soloists, cover)");
+        const auto f = static_cast<std::size_t>(*field);
+        if (named[f])
+            throw UsageError("--columns: the field " + std::string(fieldName) + " is named twice");
+        named[f] = true;
+        m.names[f] = std::string(item.substr(eq + 1));
+        m.required[f] = true;
+    }
+    return m;
+}
+
+ImportResult importCatalogue(const InputText& in, const std::filesystem::path& catalogue, const ImportOptions& options,
+                             const Report& report, Progress* progress)
+{
+    ImportResult result;
+    CatalogueWriter out(catalogue, options.replace, options.dryRun);
+    result.entriesBefore = out.entriesBefore();
+    if (progress)
+        progress->total = options.format == Format::Json ? 0 : static_cast<std::int64_t>(in.text().size());
+    if (options.format == Format::Json)
+        importJson(in, options, out, result, report, progress);
+    else
+        importDelimited(in, options, out, result, report, progress);
+    result.written = out.finish();
+    result.entriesAfter = out.entriesAfter();
+    result.droppedTail = out.droppedTail();
+    return result;
+}
+
+} // namespace melodrion::exchange

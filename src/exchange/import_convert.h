@@ -1,0 +1,32 @@
+#pragma once
+
+#include "storage/catalog_record.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace melodrion::exchange {
+
+// Where a value stands in the input, for the reports and faults that name it.
+struct ValuePlace {
+    std::string_view input; // the input's name
+    std::int64_t row;       // from 1, the header not counted
+    std::int64_t line;      // the line the row begins on; 0 where lines mean nothing (JSON)
+    std::string_view column;
+
+    std::string text() const; // "in.csv: row 3 (line 4), column composer"
+};
+
+// Stores one UTF-8 value into its field: converted as the desktop converts typed text, then cut to
+// the field's width. Malformed UTF-8 fails with ImportError. Returns how many reports it made
+// (cuts and characters without a place), each told to `report`.
+struct StoreCounts {
+    int cuts = 0;
+    int standIns = 0;
+};
+StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8, const ValuePlace& place,
+                       const std::function<void(const std::string&)>& report);
+
+} // namespace melodrion::exchange

@@ -1,0 +1,61 @@
+#include "sink.h"
+
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace melodrion::exchange {
+
+namespace {
+
+class DescriptorSink : public Sink {
+public:
+    DescriptorSink(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    void write(const char* bytes, std::size_t count) override
+    {
+        while (count > 0) {
+            const ssize_t n = ::write(m_fd, bytes, count);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throwErrno("cannot write to " + m_name, errno);
+            }
+            if (n == 0)
+                throw Failure(Condition::DiskFull, "cannot write to " + m_name + ": disk full");
+            bytes += n;
+            count -= static_cast<std::size_t>(n);
+        }
+    }
+    void finish() override
+    {
+        // A file or pipe behind the descriptor may still refuse what the system holds for it.
+        if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+            throwErrno("cannot write to " + m_name, errno);
+    }
+
+private:
+    int m_fd;
+    std::string m_name;
+};
+
+class FileSink : public Sink {
+public:
+    explicit FileSink(const std::filesystem::path& path) : m_out(path) {}
+    void write(const char* bytes, std::size_t count) override { m_out.write(bytes, count); }
+    void finish() override { m_out.commit(); }
+
+private:
+    ReplaceBeside m_out;
+};
+
+} // namespace
+
+std::unique_ptr<Sink> descriptorSink(int fd, std::string name)
+{
+    return std::make_unique<DescriptorSink>(fd, std::move(name));
+}
+
+std::unique_ptr<Sink> fileSink(const std::filesystem::path& path) { return std::make_unique<FileSink>(path); }
+
+} // namespace melodrion::exchange

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace melodrion::exchange {
+
+// Appends the UTF-8 form of code-page text, byte by byte as the code page's own table gives it
+// (undefined bytes as their private-use code points), without building a string per field.
+void appendUtf8(std::string& out, std::string_view cp1253);
+
+// The offset of the first byte that does not begin or continue a well-formed UTF-8 sequence
+// (overlong forms, surrogates and code points past U+10FFFF included), or nothing for sound text.
+std::optional<std::size_t> firstMalformedByte(std::string_view utf8);
+
+// Decodes the code point at i of well-formed UTF-8 and moves i past it.
+char32_t decodeAt(std::string_view utf8, std::size_t& i);
+
+// The length of a field's text once the blanks and zero bytes at its end are left out.
+inline std::size_t trimmedLength(const char* field, std::size_t width)
+{
+    while (width > 0 && (field[width - 1] == ' ' || field[width - 1] == '\0'))
+        --width;
+    return width;
+}
+
+} // namespace melodrion::exchange

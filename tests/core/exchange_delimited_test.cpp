@@ -1,0 +1,111 @@
+#include "exchange/delimited.h"
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace melodrion;
+using namespace melodrion::exchange;
+
+namespace {
+
+std::vector<std::vector<std::string>> readAll(const std::string& text, char sep = ',')
+{
+    DelimitedReader r(text, sep);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> values;
+    while (r.next(values))
+        rows.push_back(values);
+    return rows;
+}
+
+std::string written(const std::vector<std::string>& utf8Values, char sep)
+{
+    std::string out;
+    for (std::size_t i = 0; i < utf8Values.size(); ++i) {
+        if (i)
+            out += sep;
+        appendDelimitedValue(out, codepage::fromUtf8(utf8Values[i]), sep);
+    }
+    return out + "\r\n";
+}
+
+} // namespace
+
+// One value per row: how it is written, and that reading it back gives the value again.
+TEST(DelimitedRows, EdgeValuesAreWrittenAfterTheRulesAndReadBack)
+{
+    struct Case {
+        std::string value;
+        std::string csv; // the value as written in CSV
+        std::string tsv; // and in TSV
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"Bach", "Bach", "Bach"},
+        {"Bach, Johann Sebastian", "\"Bach, Johann Sebastian\"", "Bach, Johann Sebastian"},
+        {"Symphony \"Eroica\"", "\"Symphony \"\"Eroica\"\"\"", "\"Symphony \"\"Eroica\"\"\""},
+        {"\"", "\"\"\"\"", "\"\"\"\""},
+        {"\"\"", "\"\"\"\"\"\"", "\"\"\"\"\"\""},
+        {"Gould\r\nGlenn", "\"Gould\r\nGlenn\"", "\"Gould\r\nGlenn\""},
+        {"line\nfeed", "\"line\nfeed\"", "\"line\nfeed\""},
+        {"ends in CR\r", "\"ends in CR\r\"", "\"ends in CR\r\""},
+        {"  two leading blanks", "  two leading blanks", "  two leading blanks"},
+        {"tab\there", "tab\there", "\"tab\there\""},
+        {",", "\",\"", ","},
+        {"Θεοδωράκης, Μίκης", "\"Θεοδωράκης, Μίκης\"", "Θεοδωράκης, Μίκης"},
+        {"undefined \xEF\x9E\xAA byte", "undefined \xEF\x9E\xAA byte", "undefined \xEF\x9E\xAA byte"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(written({c.value}, ','), c.csv + "\r\n") << c.value;
+        EXPECT_EQ(written({c.value}, '\t'), c.tsv + "\r\n") << c.value;
+        for (char sep : {',', '\t'}) {
+            const std::string row = written({"1", c.value, "x"}, sep);
+            const auto rows = readAll(row, sep);
+            ASSERT_EQ(rows.size(), 1u) << c.value;
+            EXPECT_EQ(rows[0], (std::vector<std::string>{"1", c.value, "x"})) << c.value << " sep " << int(sep);
+        }
+    }
+}
+
+TEST(DelimitedRows, ReaderTakesTheRowEndsAndOddsOfOtherPrograms)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::pair<std::string, Rows> cases[] = {
+        {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}},                       // LF ends, no end on the last row
+        {"\xEF\xBB\xBF" "a,b\n", {{"a", "b"}}},                      // a byte-order mark
+        {"a,b\n\n\r\nc,d\n", {{"a", "b"}, {"c", "d"}}},               // empty lines are no rows
+        {"a,\n", {{"a", ""}}},
+        {"a,", {{"a", ""}}},
+        {",,\n", {{"", "", ""}}},
+        {"a\"b,c\n", {{"a\"b", "c"}}},                                // a quote inside an unquoted value
+        {"\"a\nb\",\"c\"\"\"\r\nd,e", {{"a\nb", "c\""}, {"d", "e"}}},
+        {"\"\",x\n", {{"", "x"}}},
+        {"a\rb,c\n", {{"a\rb", "c"}}},                                // a lone CR is part of the value
+        {"", {}},
+    };
+    for (const auto& [text, rows] : cases)
+        EXPECT_EQ(readAll(text), rows) << text;
+}
+
+TEST(DelimitedRows, SyntaxFaultsNameTheirLine)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a,b\n\"open,c\n", "line 2: a quoted value is not closed"},
+        {"a,b\n\n\"x\"y,c\n", "line 3: text after the closing quote of a value"},
+        {"\"a\nb\"c\n", "line 2: text after the closing quote of a value"},
+        {"\"" + std::string(DelimitedReader::MaxValueBytes + 10, 'x') + "\"\n", "line 1: a value longer than 1 MiB"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            readAll(text);
+            ADD_FAILURE() << "no fault for " << text.substr(0, 40);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message) << text.substr(0, 40);
+        }
+    }
+}
