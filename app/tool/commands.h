@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace melodrion::tool {
+
+constexpr int ExitFailed = 1; // a failed check, a failed read or write
+constexpr int ExitUsage = 2;
+
+// A command asked for in a way that cannot work; told as a usage error.
+class UsageFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the command line asked for.
+struct Request {
+    std::string file = "Melodrion.dat";
+    bool json = false;
+    std::string mediaFilter;
+    std::string format;
+    std::optional<std::string> identity, composer, columns;
+    std::string output;
+    bool bom = false;
+    std::string input;
+    bool replace = false, dryRun = false;
+    std::string sortBy;
+};
+
+int runInfo(const Request& r);
+int runExport(const Request& r);
+int runImport(const Request& r);
+int runCheck(const Request& r);
+int runSort(const Request& r);
+
+} // namespace melodrion::tool

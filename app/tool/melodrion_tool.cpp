@@ -1,0 +1,87 @@
+// melodrion-tool: the catalogue from the command line. Counts and checks a record file, exchanges
+// its entries with spreadsheets and other programs in CSV, TSV and JSON, and sorts it, with the
+// same core as the desktop program. See docs/man/melodrion-tool.1.
+
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    using namespace melodrion::tool;
+    CLI::App app{"The Melodrion catalogue from the command line: info, export, import, check and sort.",
+                 "melodrion-tool"};
+    app.set_version_flag("--version", std::string("melodrion-tool ") + MELODRION_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough(false);
+
+    Request r;
+    const std::string fileHelp = "the record file (default: Melodrion.dat in the current directory)";
+
+    auto* info = app.add_subcommand("info", "Counts the entries, deleted and new empty entries, media and odd bytes");
+    info->add_option("FILE", r.file, fileHelp);
+    info->add_flag("--json", r.json, "the same as one JSON object");
+    info->add_option("--media-identity", r.mediaFilter,
+                     "count only the media whose identity holds TEXT, as Media Counting does with a filter");
+
+    const std::vector<std::string> formats{"csv", "tsv", "json"};
+    auto* exp = app.add_subcommand("export", "Writes every entry as a row of CSV, TSV or JSON (UTF-8)");
+    exp->add_option("--format", r.format, "csv (the default), tsv or json")->check(CLI::IsMember(formats));
+    exp->add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
+    exp->add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
+    exp->add_option("-o,--output", r.output, "the file to write (default: standard output)");
+    exp->add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one");
+    exp->add_option("FILE", r.file, fileHelp);
+
+    auto* imp = app.add_subcommand("import", "Adds the entries of a CSV, TSV or JSON file to the catalogue");
+    imp->add_option("--format", r.format, "csv, tsv or json (default: from IN's name)")->check(CLI::IsMember(formats));
+    imp->add_option("--columns", r.columns,
+                    "FIELD=COLUMN,... reads the fields from the columns (or keys) of another program's names");
+    imp->add_flag("--replace", r.replace, "the imported entries replace all entries of the catalogue");
+    imp->add_flag("--dry-run", r.dryRun, "reads, converts and reports everything, writes nothing");
+    imp->add_option("IN", r.input, "the file to import; - for standard input")->required();
+    imp->add_option("FILE", r.file, fileHelp);
+
+    auto* check = app.add_subcommand("check", "Exit status 0 for a sound record file, 1 and a report otherwise");
+    check->add_option("FILE", r.file, fileHelp);
+
+    auto* sort = app.add_subcommand("sort", "Sorts the catalogue by composer or identity, as the re-sort jobs do");
+    sort->add_option("--by", r.sortBy, "composer or identity")
+        ->required()
+        ->check(CLI::IsMember({"composer", "identity"}));
+    sort->add_option("FILE", r.file, fileHelp);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0)
+            return app.exit(e);
+        std::string what = e.what();
+        if (const auto nl = what.find('\n'); nl != std::string::npos)
+            what.erase(nl);
+        std::fprintf(stderr, "melodrion-tool: %s (see melodrion-tool --help)\n", what.c_str());
+        return ExitUsage;
+    }
+
+    try {
+        if (info->parsed())
+            return runInfo(r);
+        if (exp->parsed())
+            return runExport(r);
+        if (imp->parsed())
+            return runImport(r);
+        if (check->parsed())
+            return runCheck(r);
+        return runSort(r);
+    } catch (const UsageFault& e) {
+        std::fprintf(stderr, "melodrion-tool: %s\n", e.what());
+        return ExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "melodrion-tool: %s\n", e.what());
+        return ExitFailed;
+    }
+}

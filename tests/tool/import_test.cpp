@@ -1,0 +1,192 @@
+#include "tool_fixture.h"
+
+using namespace melodrion;
+using namespace melodrion::testing;
+
+namespace {
+
+const std::string Header = "opus,identity,composer,title,orchestra,soloists,cover\r\n";
+
+} // namespace
+
+// Another program's export: its own header names, columns of its own, in its own order.
+TEST_F(ToolTest, ForeignCsvIsReadThroughAColumnMap)
+{
+    writeFile("Melodrion.dat", entryOf({"CD 1", "Bach"}));
+    writeFile("collection.csv", "Artist,Album,Catalog#,Year,Performers,Notes\n"
+                                "\"Beethoven, Ludwig van\",Symphony No. 5,DG 447 400-2,1974,\"Kleiber, Carlos\",remastered\n"
+                                "Σκαλκώτας,36 Greek Dances,BIS-CD-1333,2003,,\n");
+    auto r = tool("import --columns 'identity=Catalog#,composer=Artist,title=Album,orchestra=Performers' "
+                  "collection.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Melodrion.dat: 2 entries from collection.csv, after the 1 it held; now 3 entries\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") ==
+                entryOf({"CD 1", "Bach"}) +
+                    entryOf({"DG 447 400-2", "Beethoven, Ludwig van", "Symphony No. 5", "Kleiber, Carlos"}) +
+                    entryOf({"BIS-CD-1333", "Σκαλκώτας", "36 Greek Dances"}));
+
+    // Header names are found regardless of case and of blanks around them.
+    writeFile("other.csv", " catalog# ,ARTIST\nX 1,Y\n");
+    r = tool("import --replace --columns identity=Catalog#,composer=Artist other.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"X 1", "Y"}));
+}
+
+// Texts are converted as the desktop converts typed text and cut to their fields; every cut and
+// every character the code page has no place for is reported by row and column.
+TEST_F(ToolTest, CutsAndCharactersWithoutAPlaceAreReported)
+{
+    const std::string longTitle(70, 't');
+    writeFile("in.csv", Header + "1,CD 1,Dvořák,Rusalka,,,\r\n" + "2,CD 2,Bach," + longTitle + ",,,\r\n" +
+                            "3,CD 3,\"Pe\xCC\x81rez\",x ✓,,,\r\n");
+    auto r = tool("import in.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "in.csv: row 1 (line 2), column composer: 'ř' (U+0159) is not in the code page, stored as 'r'\n"
+                     "in.csv: row 1 (line 2), column composer: 'á' (U+00E1) is not in the code page, stored as 'a'\n"
+                     "in.csv: row 2 (line 3), column title: 70 characters cut to 60, losing 'tttttttttt'\n"
+                     "in.csv: row 3 (line 4), column composer: '\xCC\x81' (U+0301) is not in the code page, left out\n"
+                     "in.csv: row 3 (line 4), column title: '✓' (U+2713) is not in the code page, stored as '?'\n"
+                     "Melodrion.dat: 3 entries from in.csv, after the 0 it held; now 3 entries; 1 value cut; "
+                     "4 characters not in the code page\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"CD 1", "Dvorak", "Rusalka"}) +
+                                                 entryOf({"CD 2", "Bach", std::string(60, 't')}) +
+                                                 entryOf({"CD 3", "Perez", "x ?"}));
+}
+
+// A faulty input is refused with its reason, and the catalogue is left exactly as it was, with no
+// file of the import's beside it.
+TEST_F(ToolTest, ImportFaultsLeaveTheCatalogueAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::string input; // written to in.csv or in.json
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const std::string good = "1,CD 1,Bach,,,,\r\n";
+    const Case cases[] = {
+        {"bad UTF-8", Header + good + "2,CD 2,Dvo\xF8\xE1k,,,,\r\n", "in.csv", 1,
+         "melodrion-tool: in.csv: row 2 (line 3), column composer: not UTF-8 (byte 4 of the value)\n"},
+        {"a missing column", "opus,identity,composer,title,orchestra,soloists\r\n1,CD 1,Bach,,,\r\n", "in.csv", 1,
+         "melodrion-tool: in.csv: the header row has no column 'cover'\n"},
+        {"missing columns", "identity,composer\r\nCD 1,Bach\r\n", "in.csv", 1,
+         "melodrion-tool: in.csv: the header row has no columns 'title', 'orchestra', 'soloists', 'cover'\n"},
+        {"a mapped column missing", "Artist,Album\nBach,Mass\n", "--columns composer=Artist,identity=Catalog# in.csv", 1,
+         "melodrion-tool: in.csv: the header row has no column 'Catalog#'\n"},
+        {"an unknown field name", Header + good, "--columns label=Label in.csv", 2,
+         "melodrion-tool: --columns: 'label' is not a field (identity, composer, title, orchestra, soloists, cover)\n"},
+        {"a column map without a column", Header + good, "--columns composer in.csv", 2,
+         "melodrion-tool: --columns: 'composer' is not FIELD=COLUMN\n"},
+        {"a row too long", Header + good + "2,CD 2,Bach,,,,,extra\r\n", "in.csv", 1,
+         "melodrion-tool: in.csv: row 2 (line 3) has 8 values; the header row has 7 columns\n"},
+        {"a row too short", Header + good + "2,CD 2,Bach\r\n", "in.csv", 1,
+         "melodrion-tool: in.csv: row 2 (line 3) has 3 values; the header row has 7 columns\n"},
+        {"a quote left open", Header + good + "2,\"CD 2,Bach,,,,\r\n", "in.csv", 1,
+         "melodrion-tool: in.csv: row 2, line 3: a quoted value is not closed\n"},
+        {"text after a closing quote", Header + good + "2,\"CD\" 2,Bach,,,,\r\n", "in.csv", 1,
+         "melodrion-tool: in.csv: row 2, line 3: text after the closing quote of a value\n"},
+        {"JSON with bad UTF-8",
+         "[{\"identity\":\"a\",\"composer\":\"\",\"title\":\"\",\"orchestra\":\"\",\"soloists\":\"\",\"cover\":\"\"},\n"
+         "{\"identity\":\"Dvo\xF8\"}]",
+         "in.json", 1, "melodrion-tool: in.json: row 2: parse error at line 2, column 17: syntax error while parsing value - "
+                       "invalid string: ill-formed UTF-8 byte; last read: '\"Dvo\xF8'\n"},
+        {"JSON without a key", "[{\"identity\":\"a\",\"composer\":\"\",\"title\":\"\",\"orchestra\":\"\",\"soloists\":\"\"}]",
+         "in.json", 1, "melodrion-tool: in.json: row 1: no key 'cover'\n"},
+        {"JSON that is no array", "{\"identity\":\"a\"}", "in.json", 1,
+         "melodrion-tool: in.json: an object where an array of objects was awaited\n"},
+        {"JSON with a nested value", "[{\"identity\":[\"a\"]}]", "in.json", 1,
+         "melodrion-tool: in.json: row 1: an array inside a row\n"},
+        {"an unknown format", Header, "in.txt", 2,
+         "melodrion-tool: give --format csv, tsv or json: the name in.txt does not tell\n"},
+        {"a missing input", "", "missing.csv", 1, "melodrion-tool: cannot read missing.csv: No such file or directory\n"},
+    };
+    const std::string before = entryOf({"CD 0", "Old"}) + entryOf({"CD 00", "Older"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("Melodrion.dat", before);
+        std::filesystem::remove(path("in.csv"));
+        std::filesystem::remove(path("in.json"));
+        const bool json = c.args.find(".json") != std::string::npos;
+        if (c.args.find("missing.csv") == std::string::npos)
+            writeFile(json ? "in.json" : c.args.find("in.txt") != std::string::npos ? "in.txt" : "in.csv", c.input);
+        const auto namesBefore = names();
+        auto r = tool("import " + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(readFile("Melodrion.dat") == before);
+        EXPECT_EQ(names(), namesBefore);
+        std::filesystem::remove(path("in.txt"));
+    }
+}
+
+TEST_F(ToolTest, ReplaceAndDryRun)
+{
+    const std::string before = entryOf({"CD 0", "Old"});
+    writeFile("Melodrion.dat", before);
+    writeFile("in.csv", Header + "1,CD 1,Dvořák,,,,\r\n");
+    auto r = tool("import --dry-run in.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "in.csv: row 1 (line 2), column composer: 'ř' (U+0159) is not in the code page, stored as 'r'\n"
+                     "in.csv: row 1 (line 2), column composer: 'á' (U+00E1) is not in the code page, stored as 'a'\n"
+                     "Melodrion.dat: 1 entry from in.csv would be imported (a dry run: nothing was written); "
+                     "it would then hold 2 entries; 2 characters not in the code page\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == before);
+    r = tool("import --replace in.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"CD 1", "Dvorak"}));
+    // An empty input replaces everything with nothing; appended, it changes nothing.
+    writeFile("empty.csv", Header);
+    r = tool("import empty.csv");
+    EXPECT_EQ(r.out, "Melodrion.dat: 0 entries from empty.csv, nothing to change; now 1 entries\n");
+    r = tool("import --replace empty.csv");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile("Melodrion.dat"), "");
+}
+
+// New entries follow the counted ones, as the desktop's New puts them: a partial last entry is
+// filled out with zero bytes, and bytes too few to count are where the first new entry goes.
+TEST_F(ToolTest, ImportAfterAnOddLength)
+{
+    writeFile("in.csv", Header + "1,CD 1,Bach,,,,\r\n");
+    const std::string whole = entryOf({"CD 0", "Old"});
+    writeFile("Melodrion.dat", whole + whole.substr(0, 300));
+    auto r = tool("import in.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile("Melodrion.dat") == whole + whole.substr(0, 300) + std::string(155, '\0') + entryOf({"CD 1", "Bach"}));
+
+    writeFile("Melodrion.dat", whole + whole.substr(0, 100));
+    r = tool("import in.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Melodrion.dat: 1 entry from in.csv, after the 1 it held; now 2 entries; the 100 bytes after "
+                     "the last entry, too few to count, were overwritten\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == whole + entryOf({"CD 1", "Bach"}));
+}
+
+// Write faults: a file-size limit (the write fails), the same limit with its signal (the process is
+// killed midway), and a folder where the catalogue should be.
+TEST_F(ToolTest, WriteFaultsLeaveTheCatalogueWhole)
+{
+    std::string rows = Header;
+    for (int i = 1; i <= 400; ++i)
+        rows += std::to_string(i) + ",CD " + std::to_string(i) + ",Bach,Cantata,,,\r\n";
+    writeFile("in.csv", rows);
+    const std::string before = entryOf({"CD 0", "Old"});
+    writeFile("Melodrion.dat", before);
+
+    auto r = tool("import in.csv", "trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("melodrion-tool: Cannot write Melodrion.dat: File too large", 0), 0u) << r.err;
+    EXPECT_TRUE(readFile("Melodrion.dat") == before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
+
+    r = tool("import in.csv", "ulimit -f 64;");
+    EXPECT_EQ(r.status, 128 + SIGXFSZ);
+    EXPECT_TRUE(readFile("Melodrion.dat") == before);
+
+    std::filesystem::create_directory(path("folder.dat"));
+    r = tool("import in.csv folder.dat");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "melodrion-tool: folder.dat is not a record file: it is not a regular file\n");
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder.dat")));
+}
