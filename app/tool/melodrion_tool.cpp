@@ -4,18 +4,60 @@
 
 #include "commands.h"
 
+#include "platform/version.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
+
+namespace {
+
+// Help begins with the usage line, as every Melodrion program's does; the description follows.
+class UsageFirst : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override
+    {
+        if (mode == CLI::AppFormatMode::Sub)
+            return CLI::Formatter::make_help(app, name, mode);
+        std::string out = make_usage(app, name);
+        if (!app->get_description().empty())
+            out += "\n" + app->get_description() + "\n";
+        out += make_positionals(app);
+        out += make_groups(app, mode);
+        out += make_subcommands(app, mode);
+        out += make_footer(app);
+        return out;
+    }
+};
+
+// The one line a parse fault is told in.
+std::string faultLine(const CLI::ParseError& e)
+{
+    if (const auto* extras = dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const std::string what = extras->what();
+        const std::size_t colon = what.find(": ");
+        const std::string first = colon == std::string::npos ? std::string() : what.substr(colon + 2);
+        if (!first.empty() && first[0] == '-')
+            return "unknown option " + first.substr(0, first.find(' '));
+    }
+    std::string what = e.what();
+    if (const auto nl = what.find('\n'); nl != std::string::npos)
+        what.erase(nl);
+    return what;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace melodrion::tool;
     CLI::App app{"The Melodrion catalogue from the command line: info, export, import, check and sort.",
                  "melodrion-tool"};
-    app.set_version_flag("--version", std::string("melodrion-tool ") + MELODRION_VERSION);
+    app.formatter(std::make_shared<UsageFirst>());
+    app.set_version_flag("--version", std::string("melodrion-tool (Melodrion) ") + melodrion::VersionText);
     app.require_subcommand(1);
     app.fallthrough(false);
 
@@ -55,15 +97,18 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember({"composer", "identity"}));
     sort->add_option("FILE", r.file, fileHelp);
 
+    // An unknown option before the command is told as such, not as a missing command.
+    if (argc > 1 && argv[1][0] == '-' && std::string(argv[1]) != "-h" && std::string(argv[1]) != "--help" &&
+        std::string(argv[1]) != "--version") {
+        std::fprintf(stderr, "melodrion-tool: unknown option %s (see melodrion-tool --help)\n", argv[1]);
+        return ExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0)
             return app.exit(e);
-        std::string what = e.what();
-        if (const auto nl = what.find('\n'); nl != std::string::npos)
-            what.erase(nl);
-        std::fprintf(stderr, "melodrion-tool: %s (see melodrion-tool --help)\n", what.c_str());
+        std::fprintf(stderr, "melodrion-tool: %s (see melodrion-tool --help)\n", faultLine(e).c_str());
         return ExitUsage;
     }
 

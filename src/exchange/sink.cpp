@@ -1,6 +1,6 @@
 #include "sink.h"
 
-#include "platform/errors.h"
+#include "platform/file_set.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -19,10 +19,10 @@ public:
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                throwErrno("cannot write to " + m_name, errno);
+                throw WriteFailure(m_name, errno);
             }
             if (n == 0)
-                throw Failure(Condition::DiskFull, "cannot write to " + m_name + ": disk full");
+                throw WriteFailure(m_name, ENOSPC);
             bytes += n;
             count -= static_cast<std::size_t>(n);
         }
@@ -31,7 +31,7 @@ public:
     {
         // A file or pipe behind the descriptor may still refuse what the system holds for it.
         if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-            throwErrno("cannot write to " + m_name, errno);
+            throw WriteFailure(m_name, errno);
     }
 
 private:

@@ -167,7 +167,8 @@ TEST_F(ToolTest, UsageHelpAndVersion)
     const std::pair<std::string, std::string> faults[] = {
         {"", "melodrion-tool: A subcommand is required (see melodrion-tool --help)\n"},
         {"frobnicate", "melodrion-tool: A subcommand is required (see melodrion-tool --help)\n"},
-        {"check --frobnicate", "melodrion-tool: The following argument was not expected: --frobnicate (see melodrion-tool --help)\n"},
+        {"--frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
+        {"check --frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
         {"export --format xml", "melodrion-tool: --format: xml not in {csv,tsv,json} (see melodrion-tool --help)\n"},
         {"import", "melodrion-tool: IN is required (see melodrion-tool --help)\n"},
         {"sort", "melodrion-tool: --by is required (see melodrion-tool --help)\n"},
@@ -187,7 +188,7 @@ TEST_F(ToolTest, UsageHelpAndVersion)
     }
     auto r = tool("--version");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "melodrion-tool 5.0\n");
+    EXPECT_EQ(r.out, std::string("melodrion-tool (Melodrion) ") + MELODRION_VERSION + "\n");
     // No progress line where standard error is no terminal.
     r = tool("export -o out.csv");
     EXPECT_EQ(r.status, 0);

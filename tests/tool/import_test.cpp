@@ -1,5 +1,7 @@
 #include "tool_fixture.h"
 
+#include <csignal>
+
 using namespace melodrion;
 using namespace melodrion::testing;
 
@@ -176,13 +178,18 @@ TEST_F(ToolTest, WriteFaultsLeaveTheCatalogueWhole)
 
     auto r = tool("import in.csv", "trap '' XFSZ; ulimit -f 64;");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("melodrion-tool: Cannot write Melodrion.dat: File too large", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "melodrion-tool: Melodrion.dat: File too large\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == before);
     EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
 
     r = tool("import in.csv", "ulimit -f 64;");
     EXPECT_EQ(r.status, 128 + SIGXFSZ);
     EXPECT_TRUE(readFile("Melodrion.dat") == before);
+    // What the killed run left beside is taken up by the next one.
+    r = tool("import in.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
+    EXPECT_EQ(readFile("Melodrion.dat").size(), 401 * RecordLength);
 
     std::filesystem::create_directory(path("folder.dat"));
     r = tool("import in.csv folder.dat");
