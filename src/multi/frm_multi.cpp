@@ -60,7 +60,9 @@ void exportAndTell(FrmMulti& w)
 FrmMulti::FrmMulti(Application& app) : Form(app, "frmMulti")
 {
     setBackColor({255, 255, 192});
-    setBorderStyle(true, false);
+    // The size is where the window opens; a person may make it larger or maximise it to see
+    // more of the listed lines.
+    setBorderStyle(false, true);
     setSize(12315, 8220);
     setCaption(IdleCaption);
     setStatusPanels({"CAPS", ""}, "Program Message Area");

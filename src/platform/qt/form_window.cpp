@@ -619,7 +619,15 @@ void FormWindow::sizeChanged()
     }
     if (!m_form.statusPanels().empty())
         height += statusBar()->sizeHint().height();
-    setFixedSize(client.width(), height);
+    if (m_form.fixedBorder()) {
+        setFixedSize(client.width(), height);
+        return;
+    }
+    // A sizable window opens at its size and may be made smaller, down to a usable remainder,
+    // or larger.
+    setMinimumSize(std::min(client.width(), 240), std::min(height, 160));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(client.width(), height);
 }
 
 void FormWindow::timersChanged()

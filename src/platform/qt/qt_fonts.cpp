@@ -59,6 +59,19 @@ QFont screenFont(const FontSpec& spec)
     return font;
 }
 
+QFont drawingAreaFont()
+{
+    QFont font(firstInstalled({"DejaVu Sans Mono", "Liberation Mono"}));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(10);
+    font.setStretch(84);
+    // Hinting that moves glyphs sideways would round each advance to whole pixels and undo the
+    // narrowing; only the heights are fitted to the pixel grid.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    return font;
+}
+
 QFont printerFont(const std::string& name, double points)
 {
     QFont font(hostFamily(name));
