@@ -96,6 +96,13 @@ QChar mnemonic(const QString& text)
     return {};
 }
 
+// The width a status-bar panel needs to show the whole text.
+int panelWidth(const QLabel* panel, const QString& text)
+{
+    const QMargins m = panel->contentsMargins();
+    return panel->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * panel->frameWidth() + 4;
+}
+
 } // namespace
 
 FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr), m_platform(platform), m_form(form)
@@ -525,6 +532,9 @@ void FormWindow::buildStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setToolTip(qtText(m_form.statusTooltip()));
     setStatusBar(bar);
+    // The panels stand in the window's order, left to right. The message panel takes the room
+    // the others leave and never more: a long message is cut, while the key-state and date
+    // panels keep the width of their whole text.
     const auto& panels = m_form.statusPanels();
     for (size_t i = 0; i < panels.size(); ++i) {
         auto* l = new QLabel(bar);
@@ -536,18 +546,20 @@ void FormWindow::buildStatusBar()
         if (text == CapsPanel || text == NumPanel) {
             l->setText(QString::fromStdString(text));
             l->setAlignment(Qt::AlignCenter);
-            l->setMinimumWidth(48);
+            l->setMinimumWidth(std::max(48, panelWidth(l, l->text())));
+            l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             l->setEnabled(false);
-            bar->addPermanentWidget(l);
+            bar->addWidget(l);
         } else if (text == DatePanel) {
             l->setAlignment(Qt::AlignCenter);
-            l->setMinimumWidth(90);
-            bar->addPermanentWidget(l);
+            l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            bar->addWidget(l);
         } else if (i == 1) {
-            // The message panel takes the room the others leave.
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             bar->addWidget(l, 1);
         } else {
             l->setMinimumWidth(40);
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             bar->addWidget(l);
         }
         m_panels.push_back(l);
@@ -564,8 +576,11 @@ void FormWindow::updateDatePanel()
 {
     const auto& panels = m_form.statusPanels();
     for (size_t i = 0; i < panels.size() && i < m_panels.size(); ++i)
-        if (panels[i] == DatePanel)
-            m_panels[i]->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        if (panels[i] == DatePanel) {
+            const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+            m_panels[i]->setText(date);
+            m_panels[i]->setFixedWidth(std::max(90, panelWidth(m_panels[i], date)));
+        }
 }
 
 void FormWindow::setLockStates(bool capsLock, bool numLock)
