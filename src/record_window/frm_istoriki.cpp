@@ -3,6 +3,7 @@
 #include "catalogue_folder.h"
 
 #include "platform/application.h"
+#include "platform/file_set.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
@@ -151,6 +152,18 @@ void FrmIstoriki::onLoad()
         loadSteps();
     } catch (const ProgramEnded&) {
         throw;
+    } catch (const WriteFailure& f) {
+        // Said as it is, so that nobody restores a back-up over a catalogue that is whole.
+        std::error_code abs;
+        const auto shown = std::filesystem::absolute(f.file(), abs).lexically_normal();
+        message(app(),
+                "The record file " + codepage::fromUtf8(shown.string()) + " cannot be opened for writing: " +
+                    f.reason() +
+                    ".\r\nThe catalogue in it is not damaged and needs no Back Up: make the file writable (or start "
+                    "Melodrion where you may write) and start again. Melodrion Will End",
+                MsgIcon::Error);
+        discardNewRecordFile();
+        app().end();
     } catch (const Failure& f) {
         if (f.condition() == Condition::FileNotFound) {
             message(app(), missingFilesMessage(app().paths()), MsgIcon::Error);

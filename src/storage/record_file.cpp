@@ -14,8 +14,14 @@ namespace melodrion {
 RecordFile::RecordFile(const std::filesystem::path& path) : m_path(path)
 {
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0)
-        throwErrno("cannot open " + path.string(), errno);
+    if (m_fd < 0) {
+        const int err = errno;
+        // A file that is there but refuses writing (read-only, a read-only disk, a folder of that
+        // name) is a write failure of its own: the catalogue in it is intact.
+        if (err == EACCES || err == EPERM || err == EROFS || err == EISDIR || err == ETXTBSY)
+            throw WriteFailure(path, err, "cannot open the record file for writing");
+        throwErrno("cannot open " + path.string(), err);
+    }
 }
 
 RecordFile::RecordFile(const std::filesystem::path& path, ReadOnly)

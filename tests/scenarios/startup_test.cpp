@@ -1,8 +1,10 @@
 #include "harness.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace melodrion::testing;
 namespace fs = std::filesystem;
@@ -92,19 +94,56 @@ INSTANTIATE_TEST_SUITE_P(Lists, StartUpFails,
                                            BrokenStart{"TitleEmpty", "Title.txt", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartUp, AReadOnlyRecordFileIsAnInternalError)
+// A record file that cannot be opened for writing is named with the system's reason; the
+// message does not send the user to restore a back-up over a catalogue that is whole.
+struct Unwritable {
+    const char* name;
+    bool readOnly; // a read-only file (as an unprivileged user), else a folder of that name
+    const char* reason;
+};
+
+class UnwritableRecordFile : public ScenarioTest, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(UnwritableRecordFile, IsNamedWithItsReason)
 {
-    if (::geteuid() == 0) {
-        // Root writes to read-only files; a folder in the file's place cannot be opened for writing either.
-        fs::create_directory(m_dir / "Melodrion.dat");
-    } else {
+    std::string prefix;
+    if (GetParam().readOnly) {
         writeCatalog({{"CD 1", "Bach", "", "", "", ""}});
-        fs::permissions(m_dir / "Melodrion.dat", fs::perms::owner_read);
+        if (::geteuid() == 0) {
+            // Root writes to read-only files: the program runs as nobody instead.
+            if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+                GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only file";
+            for (const auto& e : fs::recursive_directory_iterator(m_dir))
+                fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+            fs::permissions(m_dir, fs::perms::all, fs::perm_options::add);
+            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        }
+        fs::permissions(m_dir / "Melodrion.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    } else {
+        fs::create_directory(m_dir / "Melodrion.dat");
     }
-    auto r = run("");
-    EXPECT_EQ(r.lines.at(1), InternalMessage);
+    const std::string before = GetParam().readOnly ? readFile("Melodrion.dat") : "";
+    auto r = run("", prefix);
+    if (r.lines.size() < 2 && GetParam().readOnly && !prefix.empty())
+        GTEST_SKIP() << "the driver does not run as nobody here: " << r.transcript;
+    ASSERT_GE(r.lines.size(), 2u) << r.transcript;
+    EXPECT_EQ(r.lines.at(1), "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 text=\"The record file " +
+                                 (m_dir / "Melodrion.dat").string() + " cannot be opened for writing: " +
+                                 GetParam().reason +
+                                 ".\\r\\nThe catalogue in it is not damaged and needs no Back Up: make the file "
+                                 "writable (or start Melodrion where you may write) and start again. Melodrion Will "
+                                 "End\" -> OK");
     EXPECT_EQ(r.lines.back(), "end");
+    if (GetParam().readOnly)
+        EXPECT_EQ(readFile("Melodrion.dat"), before);
+    else
+        EXPECT_TRUE(fs::is_directory(m_dir / "Melodrion.dat"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritableRecordFile,
+                         ::testing::Values(Unwritable{"ReadOnly", true, "Permission denied"},
+                                           Unwritable{"AFolderInItsPlace", false, "Is a directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUp, AFolderThatCannotBeCreatedIsAnInternalError)
 {
