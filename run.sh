@@ -20,9 +20,10 @@ BUILD_PACKAGES=(
     fonts-liberation fonts-dejavu-core
 )
 # What the tests need besides: a display server for the screenshot checks, PDF tools, a print
-# server with a virtual PDF printer, and the validators of the menu entry and the AppStream data.
+# server with a virtual PDF printer, the validators of the menu entry and the AppStream data, and
+# `file`, which cpack needs to find the Debian package's dependencies.
 TEST_PACKAGES=(
-    xvfb xauth poppler-utils desktop-file-utils appstream
+    xvfb xauth poppler-utils desktop-file-utils appstream file
     cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

@@ -17,7 +17,7 @@ step "building the package"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q >/dev/null
 before=$(dpkg-query -W -f='${Package}\n' | sort)
-install_packages "${BUILD_PACKAGES[@]}" >/dev/null
+install_packages "${BUILD_PACKAGES[@]}" file >/dev/null   # cpack finds the dependencies with file
 JOBS=${JOBS:-6} build_melodrion >/dev/null
 (cd build && cpack -G DEB >/dev/null)
 deb=$(ls "$PWD"/build/melodrion_*.deb)
