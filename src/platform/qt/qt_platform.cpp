@@ -411,8 +411,9 @@ constexpr unsigned FileMustExist = 0x1000;
 std::string QtPlatform::fileDialog(DialogKind kind, const std::string& title, const std::string& filter,
                                    unsigned flags, const std::string& initial)
 {
+    // The desktop's own dialog where it has one (a GNOME, KDE or portal platform theme), Qt's
+    // otherwise: title, filter, initial name and the overwrite question reach both alike.
     QFileDialog dialog(dialogParent(), qtText(title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilter(qtFilter(qtText(filter)));
     if (kind == DialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
