@@ -32,7 +32,9 @@ apt-get autoremove --purge -y -q >/dev/null
 dpkg-query -W 'libqt6*' 2>/dev/null | grep . && echo "(Qt libraries still installed)" || echo "no Qt library left"
 
 step "apt-get install ./${deb##*/}"
-apt-get install -y -q --no-install-recommends "/tmp/${deb##*/}" 2>&1 | grep -E '^(Setting up|The following NEW)' | head -40
+apt-get install -y -q --no-install-recommends "/tmp/${deb##*/}" >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; exit 1; }
+echo "apt-get set up $(grep -c '^Setting up' /tmp/apt.log) packages, among them:"
+grep -o '^Setting up \(libqt6[a-z0-9]*\|fonts-[a-z-]*\|melodrion\)[^ ]*' /tmp/apt.log || true
 dpkg-query -W melodrion
 
 step "a virtual display and the tools to look at it"
@@ -53,13 +55,14 @@ step "the menu entry's command: $command (in $home)"
 $command >/tmp/melodrion.log 2>&1 &
 program=$!
 sleep 5
-xwininfo -root -tree | grep -o '"Melodrion[^"]*"' | sort -u
-xwininfo -root -tree | grep -q '"Melodrion 5.0x64 - My Music Collection - Opus No:  1  of  1"' ||
+xwininfo -root -tree >/tmp/windows.txt
+grep -o '"Melodrion[^"]*"' /tmp/windows.txt | sort -u
+grep -q '"Melodrion 5.0x64 - My Music Collection - Opus No:  1  of  1"' /tmp/windows.txt ||
     { cat /tmp/melodrion.log; echo "FAIL: no record window of an empty catalogue"; exit 1; }
 folder="$home/.local/share/melodrion/drive_c/Program Files/Melodrion400"
-ls -l "$folder" | head -40
+ls -l "$folder"
 [ -f "$folder/Melodrion.dat" ] && [ ! -s "$folder/Melodrion.dat" ] || { echo "FAIL: no empty record file"; exit 1; }
-echo "files outside the data folder in the home folder: $(ls -A "$home" | grep -v '^\.local$' | wc -l)"
+echo "in the home folder: $(ls -A "$home")"
 
 step "the help file explains where files live"
 grep -c 'drive_c' /usr/share/melodrion/MDHelp400.HLP
@@ -73,7 +76,8 @@ cd "$folder"
 sysinfo=$!
 cd "$home"
 sleep 3
-xwininfo -root -tree | grep -q '"Melodrion - System Information"' || { cat /tmp/sysinfo.log; echo "FAIL: no system-information window"; exit 1; }
+xwininfo -root -tree >/tmp/windows.txt
+grep -q '"Melodrion - System Information"' /tmp/windows.txt || { cat /tmp/sysinfo.log; echo "FAIL: no system-information window"; exit 1; }
 echo "system-information window open"
 
 kill "$sysinfo" "$program" 2>/dev/null || true
