@@ -1,6 +1,9 @@
 // make_catalog FILE N: writes a record file of N entries for the scan benchmark. The entries mix
 // a few hundred composers, titles, orchestras and soloists so that the bytes look like a real
 // catalogue (Greek names included); the composer given by --without never occurs.
+//
+// make_catalog --keys composer|identity FILE OUT: writes the trimmed composer or identity of every
+// entry of FILE to OUT, one a line, for `sort` to sort as the reference of the sort program.
 #include "storage/catalog_record.h"
 
 #include <algorithm>
@@ -38,10 +41,32 @@ template <class T, std::size_t N> const char* pick(T (&pool)[N], std::size_t i) 
 
 } // namespace
 
+int writeKeys(const char* by, const char* from, const char* to)
+{
+    const Field field = std::string(by) == "identity" ? Field::Identity : Field::Composer;
+    const auto layout = melodrion::kFieldLayout[static_cast<std::size_t>(field)];
+    std::FILE* in = std::fopen(from, "rb");
+    std::FILE* out = std::fopen(to, "wb");
+    if (!in || !out) {
+        std::fprintf(stderr, "make_catalog: cannot read %s or write %s\n", from, to);
+        return 1;
+    }
+    std::vector<char> entry(RecordLength);
+    while (std::fread(entry.data(), RecordLength, 1, in) == 1) {
+        const std::string key = melodrion::trimBlanks({entry.data() + layout.offset, layout.width});
+        std::fwrite(key.data(), 1, key.size(), out);
+        std::fputc('\n', out);
+    }
+    std::fclose(in);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--keys")
+        return writeKeys(argv[2], argv[3], argv[4]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_catalog FILE ENTRIES\n");
+        std::fprintf(stderr, "usage: make_catalog FILE ENTRIES | make_catalog --keys composer|identity FILE OUT\n");
         return 2;
     }
     const long n = std::atol(argv[2]);
