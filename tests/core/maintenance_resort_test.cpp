@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <random>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -115,6 +117,61 @@ INSTANTIATE_TEST_SUITE_P(
         Order{"LeadingBlanksAside", SortBy::Identity,
               {{"No0002", "", "1"}, {"   No0001", "", "2"}}, {"2", "1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The order every sort must give: whole sort keys compared, equal keys in file order.
+std::string sortedAsByWholeKeys(const std::string& bytes, SortBy by)
+{
+    const FieldLayout f = kFieldLayout[static_cast<std::size_t>(by == SortBy::Composer ? Field::Composer : Field::Identity)];
+    const std::size_t n = bytes.size() / RecordLength;
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < n; ++i)
+        keys.push_back(codepage::sortKey(trimBlanks(std::string_view(bytes).substr(i * RecordLength + f.offset, f.width))));
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::string out;
+    for (std::size_t i : order)
+        out += bytes.substr(i * RecordLength, RecordLength);
+    return out;
+}
+
+// Texts that share long beginnings, differ only in case or accents, end just before or after
+// sixteen characters, or carry blanks around them, in many entries each.
+class ResortLikeWholeKeys : public Resort, public testing::WithParamInterface<std::tuple<SortBy, bool>> {};
+
+TEST_P(ResortLikeWholeKeys, OrdersAsTheWholeKeysDo)
+{
+    const auto [by, zeroByte] = GetParam();
+    const std::vector<std::string> texts = {
+        "Bach, Johann Sebastian", "Bach, Johann Christian", "BACH, JOHANN SEBASTIAN", "bach, johann sebastian",
+        "Bach", "BACH", "bach", "Bach ", "  Bach", "Bach, Johann", "Bach, Johann Seb", "Bach, Johann Seba",
+        "Bach, Johann Se", "Θεοδωράκης", "ΘΕΟΔΩΡΑΚΗΣ", "θεοδωρακης", "Dvořák", "Dvorak", "DVORAK", "",
+        "CD Philips 1000123", "CD Philips 1000124", "CD Philips 100012", "cd philips 1000123", "~~~", "No",
+        "Αλέξανδρος Καλλιγάς της Αθήνας", "Αλεξανδρος Καλλιγας της Αθηνας", "Zz", "zZ"};
+    std::mt19937 random(7);
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string& t = texts[random() % texts.size()];
+        CatalogRecord r;
+        r.store(Field::Identity, codepage::fromUtf8(t));
+        r.store(Field::Composer, codepage::fromUtf8(texts[random() % texts.size()]));
+        r.store(Field::Cover, std::to_string(i));
+        bytes.append(r.bytes(), RecordLength);
+    }
+    if (zeroByte) // a broken entry: its texts hold a zero byte
+        for (std::size_t at : {4u, 455u * 17 + 3u, 455u * 17 + 48u})
+            bytes[at] = '\0';
+    write(bytes);
+    resortRecordFile(m_path, by);
+    EXPECT_TRUE(read() == sortedAsByWholeKeys(bytes, by));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ResortLikeWholeKeys,
+                         testing::Combine(testing::Values(SortBy::Composer, SortBy::Identity), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == SortBy::Composer ? "Composer" : "Identity") +
+                                    (std::get<1>(info.param) ? "WithAZeroByte" : "");
+                         });
 
 TEST_F(Resort, BytesPastTheLastWholeEntryStayAtTheEnd)
 {
