@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace melodrion {
+
+class RecordScanner;
 
 constexpr const char* RecordFileName = "Melodrion.dat";
 
@@ -45,8 +48,11 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
+    friend class RecordScanner;
     std::filesystem::path m_path;
     int m_fd = -1;
+    // The scanners reading this file; each keeps the block it holds as read before a write.
+    mutable std::vector<RecordScanner*> m_scanners;
 };
 
 } // namespace melodrion

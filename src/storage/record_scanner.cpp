@@ -2,30 +2,82 @@
 
 #include "platform/errors.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace melodrion {
 
-namespace {
-constexpr std::size_t BlockBytes = static_cast<std::size_t>(RecordScanner::EntriesPerBlock) * RecordLength;
+RecordScanner::RecordScanner(const RecordFile& file) : m_file(file) { m_file.m_scanners.push_back(this); }
+
+RecordScanner::~RecordScanner()
+{
+    unmap();
+    auto& s = m_file.m_scanners;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
 }
 
-RecordScanner::RecordScanner(const RecordFile& file) : m_file(file), m_block(new char[BlockBytes]) {}
+void RecordScanner::unmap()
+{
+    if (m_map) {
+        ::munmap(m_map, m_mapSize);
+        m_map = nullptr;
+        m_mapSize = 0;
+    }
+}
 
-RecordScanner::~RecordScanner() = default;
+void RecordScanner::forget()
+{
+    unmap();
+    m_base = nullptr;
+    m_first = m_end = 0;
+}
+
+void RecordScanner::keepAsRead()
+{
+    if (!m_map)
+        return;
+    m_copy.assign(m_base, m_base + static_cast<std::size_t>(m_end - m_first) * RecordLength);
+    unmap();
+    m_base = m_copy.data();
+}
 
 void RecordScanner::fill(std::int32_t first)
 {
     forget();
     if (first < 1)
         throw Failure(Condition::BadRecordNumber, "Bad record number");
-    const std::size_t done =
-        m_file.readBytes(static_cast<std::uint64_t>(first - 1) * RecordLength, m_block.get(), BlockBytes);
-    std::memset(m_block.get() + done, 0, BlockBytes - done);
+    const std::uint64_t at = static_cast<std::uint64_t>(first - 1) * RecordLength;
+    const std::uint64_t length = m_file.length();
+    const std::uint64_t whole = length > at ? (length - at) / RecordLength : 0;
+    if (whole == 0) {
+        // The last part of an entry, or nothing: read, the rest zero bytes.
+        m_copy.assign(RecordLength, '\0');
+        m_file.readBytes(at, m_copy.data(), RecordLength);
+        m_base = m_copy.data();
+        m_first = first;
+        m_end = static_cast<std::int64_t>(first) + 1;
+        return;
+    }
+    const std::size_t entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, EntriesPerBlock));
+    static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = at - at % page;
+    const std::size_t span = static_cast<std::size_t>(at - start) + entries * RecordLength;
+    void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED, m_file.descriptor(),
+                       static_cast<off_t>(start));
+    if (map != MAP_FAILED) {
+        m_map = map;
+        m_mapSize = span;
+        m_base = static_cast<const char*>(map) + (at - start);
+    } else {
+        // A file the system cannot map is read instead.
+        m_copy.assign(entries * RecordLength, '\0');
+        m_file.readBytes(at, m_copy.data(), m_copy.size());
+        m_base = m_copy.data();
+    }
     m_first = first;
-    m_end = static_cast<std::int64_t>(first) + EntriesPerBlock;
+    m_end = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(entries);
 }
 
 } // namespace melodrion

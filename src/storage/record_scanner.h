@@ -3,16 +3,17 @@
 #include "record_file.h"
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace melodrion {
 
-// Reads the record file forward for the scans that examine entry after entry, in blocks small
-// enough to stay in the processor's cache: one read call brings in 144 entries, and memory use
-// does not grow with the catalogue. (Blocks of megabytes read several times slower.)
+// Reads the record file forward for the scans that examine entry after entry. The entries are
+// seen where the system's file cache holds them, a block of EntriesPerBlock entries (4 MB) mapped
+// at a time, so nothing is copied and memory use does not grow with the catalogue.
 //
-// A block reflects the file as it was when it was read: whoever writes to the record file while
-// a scanner is in use calls forget() afterwards.
+// A block reflects the file as it was when it was read: a write through the RecordFile while a
+// block is held keeps a copy of that block first; whoever writes calls forget() afterwards to see
+// the new bytes. (The file must not be cut short by another program while it is scanned.)
 class RecordScanner {
 public:
     explicit RecordScanner(const RecordFile& file);
@@ -27,19 +28,33 @@ public:
     {
         if (n < m_first || n >= m_end)
             fill(n);
-        return m_block.get() + static_cast<std::size_t>(n - m_first) * RecordLength;
+        const char* e = m_base + static_cast<std::size_t>(n - m_first) * RecordLength;
+        // Scans go forward: the entries a little ahead are asked for now, so that they are in the
+        // processor's cache when their turn comes.
+        if (n + PrefetchAhead < m_end)
+            for (std::size_t line = 0; line < RecordLength; line += 64)
+                __builtin_prefetch(e + PrefetchAhead * RecordLength + line);
+        return e;
     }
     // Drops the block held, so the next entry is read afresh from the file.
-    void forget() { m_first = m_end = 0; }
+    void forget();
 
-    static constexpr std::int32_t EntriesPerBlock = 144; // 65520 bytes
+    static constexpr std::int32_t EntriesPerBlock = 9216; // 4,193,280 bytes
+    static constexpr std::int32_t PrefetchAhead = 16;
 
 private:
+    friend class RecordFile;
     void fill(std::int32_t first);
+    // Called before the file is written: the block held becomes a copy of its own.
+    void keepAsRead();
+    void unmap();
 
     const RecordFile& m_file;
-    std::unique_ptr<char[]> m_block;
+    const char* m_base = nullptr;
     std::int64_t m_first = 0, m_end = 0; // the entries held; both 0: none
+    void* m_map = nullptr;
+    std::size_t m_mapSize = 0;
+    std::vector<char> m_copy; // a block that is not mapped: read, kept as read, or past the end
 };
 
 } // namespace melodrion
