@@ -16,9 +16,10 @@ namespace {
 constexpr const char* Title = "Melodrion 5.0x64 - Media Counting";
 constexpr std::int32_t BoxesEvery = 256;
 
-std::string progress(std::int32_t entry, std::int32_t count)
+// The status text of the count so far, made in `s`, whose room is kept from entry to entry.
+const std::string& progress(std::string& s, std::int32_t entry, std::int32_t count)
 {
-    std::string s = "Examined ... Opus Number <";
+    s.assign("Examined ... Opus Number <");
     appendNumberText(s, entry);
     s += " > ... and Counted <";
     appendNumberText(s, count);
@@ -46,6 +47,7 @@ void countMedia(FrmIstoriki& w)
     // Counted in 32 bits: a catalogue of more than 32767 entries is counted whole too.
     RecordScanner scanner(w.recordFile());
     const std::int32_t last = w.RecordCount;
+    std::string status;
     for (std::int32_t n = 1; n <= last; ++n) {
         const char* e = scanner.entry(n);
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
@@ -55,14 +57,14 @@ void countMedia(FrmIstoriki& w)
         std::memcpy(w.RecordBuffer.bytes(), e, RecordLength);
         if (n % BoxesEvery == 1 || n == last)
             w.showInBoxes(w.RecordBuffer);
-        w.setCaption(w.plainCaption());
+        w.setPlainCaption();
         const bool grew = counter.add(e);
         if (filtered || grew)
-            w.setStatus(2, progress(n, static_cast<std::int32_t>(counter.running())));
+            w.setStatus(2, progress(status, n, static_cast<std::int32_t>(counter.running())));
     }
     const auto media = static_cast<std::int32_t>(counter.total());
     if (!filtered)
-        w.setStatus(2, progress(last, media));
+        w.setStatus(2, progress(status, last, media));
     w.ShowCR();
 
     std::string report = "You have catalogued <" + numberText(media) + " >  Media (CDs, DVDs, LPs, Tapes)";

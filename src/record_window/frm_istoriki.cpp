@@ -76,6 +76,12 @@ std::string FrmIstoriki::plainCaption() const
     return CaptionHead + std::string("Opus No: ") + numberText(CurrentNo) + "  of " + numberText(RecordCount);
 }
 
+void FrmIstoriki::setPlainCaption()
+{
+    static const std::string head = CaptionHead + std::string("Opus No: ");
+    setCaption(m_plainCaption.text(head, CurrentNo, RecordCount));
+}
+
 void FrmIstoriki::storeBoxes(CatalogRecord& record) const
 {
     for (size_t f = 0; f < FieldCount; ++f)

@@ -39,6 +39,8 @@ public:
 
     // The plain caption for an entry.
     std::string plainCaption() const;
+    // Sets the plain caption for CurrentNo, made cheaply when CurrentNo grows one at a time.
+    void setPlainCaption();
 
     RecordFile& recordFile();
     bool recordFileOpen() const { return m_file != nullptr; }
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<RecordFile> m_file;
     // ShowSRN's caption as last made: the counter and count it shows, and where the counter ends.
     CountingCaption m_searchCaption;
+    // setPlainCaption's caption as last made.
+    CountingCaption m_plainCaption;
 };
 
 // The text box of each field, in field order.

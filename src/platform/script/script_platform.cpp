@@ -251,23 +251,39 @@ void ScriptPlatform::formUnloaded(Form& f)
 
 void ScriptPlatform::captionChanged(Form& f)
 {
-    // A scan comes here once per entry it examines. The lines gather in a buffer of our own,
-    // written out in large pieces, and before any other line so that the order holds. The line's
-    // head is kept for the window named last (windows live as long as the program).
-    if (m_lineForm != &f) {
-        m_lineHead.assign("caption ").append(f.name()).append(" \"");
-        m_lineForm = &f;
+    // A scan comes here once per entry it examines. The line's head is kept for the window named
+    // last (windows live as long as the program).
+    if (m_captionForm != &f) {
+        m_captionHead.assign("caption ").append(f.name()).append(" \"");
+        m_captionForm = &f;
     }
-    const std::string& caption = f.caption();
-    const std::size_t size = m_lineHead.size() + caption.size() + 2;
-    if (caption.size() >= 16 && size <= PendingCapacity) {
+    pendQuoted(m_captionHead, f.caption());
+}
+
+void ScriptPlatform::statusChanged(Form& f, int panel)
+{
+    // Exports and Media Counting come here once per entry they examine.
+    if (m_statusForm != &f || m_statusPanel != panel) {
+        m_statusHead.assign("status ").append(f.name()).append(" ").append(std::to_string(panel)).append(" \"");
+        m_statusForm = &f;
+        m_statusPanel = panel;
+    }
+    pendQuoted(m_statusHead, f.statusPanels()[static_cast<std::size_t>(panel - 1)]);
+}
+
+void ScriptPlatform::pendQuoted(const std::string& head, const std::string& text)
+{
+    // Lines gather in a buffer of our own, written out in large pieces; a text that needs
+    // neither escapes nor conversion is copied and checked in one pass.
+    const std::size_t size = head.size() + text.size() + 2;
+    if (text.size() >= 16 && size <= PendingCapacity) {
         if (m_pendingSize + size > PendingCapacity)
             flushPending();
         char* to = m_pending.get() + m_pendingSize;
-        std::memcpy(to, m_lineHead.data(), m_lineHead.size());
-        to += m_lineHead.size();
-        if (copyPlain(to, caption.data(), caption.size())) {
-            to += caption.size();
+        std::memcpy(to, head.data(), head.size());
+        to += head.size();
+        if (copyPlain(to, text.data(), text.size())) {
+            to += text.size();
             to[0] = '"';
             to[1] = '\n';
             m_pendingSize += size;
@@ -275,10 +291,10 @@ void ScriptPlatform::captionChanged(Form& f)
         }
     }
     std::string l;
-    if (plainAscii(caption.data(), caption.size()))
-        l = m_lineHead + caption + "\"\n";
+    if (plainAscii(text.data(), text.size()))
+        l = head + text + "\"\n";
     else
-        l = m_lineHead.substr(0, m_lineHead.size() - 1) + q(caption) + '\n';
+        l = head.substr(0, head.size() - 1) + q(text) + '\n';
     pend(l.data(), l.size());
 }
 
@@ -300,11 +316,6 @@ void ScriptPlatform::flushPending()
         return;
     m_out.write(m_pending.get(), static_cast<std::streamsize>(m_pendingSize));
     m_pendingSize = 0;
-}
-
-void ScriptPlatform::statusChanged(Form& f, int panel)
-{
-    line("status " + f.name() + " " + std::to_string(panel) + " " + q(f.statusPanels()[panel - 1]));
 }
 
 void ScriptPlatform::focusChanged(Form& f, const Control& c) { line("focus " + f.name() + "." + c.name); }

@@ -39,7 +39,7 @@ public:
     // Advances the clock and fires the timers that fall due, in order.
     void wait(double seconds, Application& app);
 
-    // Writes a transcript line as it stands.
+    // Writes a transcript line as it stands, after the caption and status lines gathered.
     void line(const std::string& text);
 
     // --- Platform ---
@@ -94,15 +94,19 @@ private:
     std::unique_ptr<Printer> m_printer;
     std::map<const Form*, std::unique_ptr<DrawingArea>> m_drawingAreas;
     std::string m_registryFile;
-    // Caption lines not yet written to the transcript (see captionChanged), the head of such a
-    // line and the window it names.
+    // Caption and status lines not yet written out (a scan makes one for every entry), the heads
+    // of such lines and the window (and panel) they name.
     static constexpr std::size_t PendingCapacity = 65536;
     std::unique_ptr<char[]> m_pending;
     std::size_t m_pendingSize = 0;
-    std::string m_lineHead;
-    const Form* m_lineForm = nullptr;
+    std::string m_captionHead, m_statusHead;
+    const Form* m_captionForm = nullptr;
+    const Form* m_statusForm = nullptr;
+    int m_statusPanel = 0;
     void pend(const char* text, std::size_t size);
-    // Writes the caption lines gathered; every other line and the destructor call it first.
+    // Pends head, text and the closing quote as a line, the text escaped and converted as needed.
+    void pendQuoted(const std::string& head, const std::string& text);
+    // Writes the lines gathered; every other line and the destructor call it first.
     void flushPending();
 
     long long clockMs();
