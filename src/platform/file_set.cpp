@@ -168,12 +168,15 @@ void FileSet::commit()
     // With more than one file, each old version is kept under a second name until all are in place,
     // so that a rename failing halfway can put the old set back.
     const bool several = m_files.size() > 1;
-    std::vector<bool> hadOld(m_files.size(), false);
+    std::vector<bool> hadOld(m_files.size(), false), existed(m_files.size(), false);
     if (several)
         for (std::size_t i = 0; i < m_files.size(); ++i) {
             const fs::path previous = beside(m_files[i]->m_target, PreviousSuffix);
             ::unlink(previous.c_str());
-            hadOld[i] = ::link(m_files[i]->m_target.c_str(), previous.c_str()) == 0;
+            struct stat st {};
+            existed[i] = ::lstat(m_files[i]->m_target.c_str(), &st) == 0;
+            // A file system without hard links keeps no old version; such a file cannot be put back.
+            hadOld[i] = existed[i] && ::link(m_files[i]->m_target.c_str(), previous.c_str()) == 0;
         }
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         OutputFile& f = *m_files[i];
@@ -186,7 +189,7 @@ void FileSet::commit()
             const fs::path& t = m_files[j]->m_target;
             if (hadOld[j])
                 ::rename(beside(t, PreviousSuffix).c_str(), t.c_str());
-            else
+            else if (!existed[j])
                 ::unlink(t.c_str());
         }
         for (std::size_t j = i; j < m_files.size(); ++j)

@@ -1,6 +1,7 @@
 #include "print_selection.h"
 
 #include "platform/application.h"
+#include "platform/errors.h"
 #include "platform/number_text.h"
 #include "print_layout.h"
 #include "record_window/frm_istoriki.h"
@@ -40,7 +41,14 @@ void toPrint(FrmIstoriki& w)
 void endPrint(FrmIstoriki& w)
 {
     w.setStatus(2, "");
-    w.app().platform().printer().endDoc();
+    try {
+        w.app().platform().printer().endDoc();
+    } catch (const Failure&) {
+        // The document is gone (a PDF that could not be written is removed): the next selection
+        // starts a new page, and the failure is told instead of the printing notice.
+        w.SelectedOnPage = 0;
+        throw;
+    }
     w.SelectedOnPage = 0;
     message(w.app(), "Opus Number(s) you have selected by clicking\r\non <TO PRINT>, are now being printed.",
             MsgIcon::Information);
