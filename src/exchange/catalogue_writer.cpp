@@ -95,8 +95,23 @@ void CatalogueWriter::add(const CatalogRecord& record)
         flush();
 }
 
+void CatalogueWriter::add(const char* entries, std::size_t count)
+{
+    if (!m_begun)
+        begin();
+    if (m_kept + m_added + static_cast<std::int64_t>(count) > INT32_MAX)
+        throw ImportError("too many entries: a record file holds at most 2147483647");
+    m_added += static_cast<std::int64_t>(count);
+    if (m_dryRun)
+        return;
+    flush();
+    m_out->write(entries, count * RecordLength);
+}
+
 void CatalogueWriter::flush()
 {
+    if (m_batch.empty())
+        return;
     m_out->write(m_batch.data(), m_batch.size());
     m_batch.clear();
 }

@@ -28,6 +28,8 @@ public:
     std::uint32_t droppedTail() const { return m_added > 0 || m_replace ? m_tail : 0; }
 
     void add(const CatalogRecord& record);
+    // Adds `count` whole entries lying one after the other.
+    void add(const char* entries, std::size_t count);
     // Puts the new file in place; false when there was nothing to change (no entry to add, nothing
     // replaced) or on a dry run. Fails, leaving the old file, when the old file changed meanwhile.
     bool finish();

@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace melodrion::exchange {
@@ -34,6 +35,27 @@ void appendQuoted(std::string& out, std::string_view text, char separator, Appen
     out += '"';
 }
 
+// Where an unquoted value ends: at the next separator or line feed, looked for eight bytes at a time.
+std::size_t endOfUnquoted(const char* s, std::size_t pos, std::size_t n, char sep)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    const std::uint64_t seps = Ones * static_cast<unsigned char>(sep), feeds = Ones * '\n';
+    while (pos + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, s + pos, 8);
+        const std::uint64_t a = w ^ seps, b = w ^ feeds;
+        // A byte of a or b is zero where w holds the separator or a line feed; the lowest such
+        // byte is found exactly.
+        const std::uint64_t hit = (((a - Ones) & ~a) | ((b - Ones) & ~b)) & Highs;
+        if (hit)
+            return pos + static_cast<std::size_t>(__builtin_ctzll(hit) / 8);
+        pos += 8;
+    }
+    while (pos < n && s[pos] != sep && s[pos] != '\n')
+        ++pos;
+    return pos;
+}
+
 std::runtime_error syntaxError(std::int64_t line, const std::string& what)
 {
     return std::runtime_error("line " + std::to_string(line) + ": " + what);
@@ -59,6 +81,16 @@ DelimitedReader::DelimitedReader(std::string_view text, char separator) : m_text
 
 bool DelimitedReader::next(std::vector<std::string>& values)
 {
+    std::vector<std::string_view> views;
+    std::deque<std::string> unquoted;
+    if (!next(views, unquoted))
+        return false;
+    values.assign(views.begin(), views.end());
+    return true;
+}
+
+bool DelimitedReader::next(std::vector<std::string_view>& values, std::deque<std::string>& unquoted)
+{
     const char* const s = m_text.data();
     const std::size_t n = m_text.size();
     // Empty lines are no rows.
@@ -66,60 +98,61 @@ bool DelimitedReader::next(std::vector<std::string>& values)
         m_pos += s[m_pos] == '\r' ? 2 : 1;
         ++m_line;
     }
+    values.clear();
     if (m_pos >= n)
         return false;
     m_rowLine = m_line;
-    std::size_t count = 0;
+    const char sep = m_separator;
     for (;;) {
-        if (count == values.size())
-            values.emplace_back();
-        std::string& v = values[count++];
-        v.clear();
         if (m_pos < n && s[m_pos] == '"') {
             const std::int64_t opened = m_line;
-            ++m_pos;
+            const std::size_t start = ++m_pos;
+            std::string* copy = nullptr; // made at the first doubled quote
+            std::size_t from = start;
             for (;;) {
-                std::size_t from = m_pos;
-                while (m_pos < n && s[m_pos] != '"') {
-                    if (s[m_pos] == '\n')
-                        ++m_line;
-                    ++m_pos;
-                }
-                v.append(s + from, m_pos - from);
-                if (v.size() > MaxValueBytes)
+                const void* q = std::memchr(s + m_pos, '"', n - m_pos);
+                const std::size_t at = q ? static_cast<std::size_t>(static_cast<const char*>(q) - s) : n;
+                for (const char* p = s + m_pos; (p = static_cast<const char*>(std::memchr(p, '\n', at - (p - s))));)
+                    ++m_line, ++p;
+                if (at - start > MaxValueBytes)
                     throw syntaxError(opened, "a value longer than 1 MiB (a quote left open?)");
-                if (m_pos >= n)
+                if (at >= n)
                     throw syntaxError(opened, "a quoted value is not closed");
-                ++m_pos; // the quote
-                if (m_pos < n && s[m_pos] == '"') {
-                    v += '"';
-                    ++m_pos;
+                m_pos = at + 1;
+                if (m_pos < n && s[m_pos] == '"') { // a doubled quote stands for one
+                    if (!copy)
+                        copy = &unquoted.emplace_back();
+                    copy->append(s + from, at + 1 - from);
+                    from = ++m_pos;
                     continue;
+                }
+                if (copy) {
+                    copy->append(s + from, at - from);
+                    values.emplace_back(*copy);
+                } else {
+                    values.emplace_back(s + start, at - start);
                 }
                 break;
             }
-            if (m_pos < n && s[m_pos] != m_separator && s[m_pos] != '\n' &&
+            if (m_pos < n && s[m_pos] != sep && s[m_pos] != '\n' &&
                 !(s[m_pos] == '\r' && m_pos + 1 < n && s[m_pos + 1] == '\n'))
                 throw syntaxError(m_line, "text after the closing quote of a value");
         } else {
-            std::size_t from = m_pos;
-            while (m_pos < n && s[m_pos] != m_separator && s[m_pos] != '\n')
-                ++m_pos;
+            const std::size_t from = m_pos;
+            m_pos = endOfUnquoted(s, m_pos, n, sep);
             std::size_t to = m_pos;
             if (to < n && s[to] == '\n' && to > from && s[to - 1] == '\r')
                 --to;
             if (to - from > MaxValueBytes)
                 throw syntaxError(m_line, "a value longer than 1 MiB");
-            v.assign(s + from, to - from);
+            values.emplace_back(s + from, to - from);
         }
         if (m_pos >= n)
             break;
-        if (s[m_pos] == m_separator) {
+        if (s[m_pos] == sep) {
             ++m_pos;
             if (m_pos >= n) { // a separator at the very end: one more, empty value
-                if (count == values.size())
-                    values.emplace_back();
-                values[count++].clear();
+                values.emplace_back();
                 break;
             }
             continue;
@@ -129,7 +162,6 @@ bool DelimitedReader::next(std::vector<std::string>& values)
         ++m_line;
         break;
     }
-    values.resize(count);
     return true;
 }
 

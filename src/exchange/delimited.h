@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // The next row's values; false at the end of the text. A syntax fault fails with
     // std::runtime_error naming the line.
     bool next(std::vector<std::string>& values);
+    // The same as views into the text; a value that had doubled quotes is put in `unquoted`, which
+    // must outlive the views.
+    bool next(std::vector<std::string_view>& values, std::deque<std::string>& unquoted);
     // The line (from 1) on which the row last read began.
     std::int64_t line() const { return m_rowLine; }
     // How far into the text the reader has come.

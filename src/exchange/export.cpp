@@ -1,17 +1,97 @@
 #include "export.h"
 
 #include "delimited.h"
+#include "ordered_work.h"
 #include "search/match.h"
 #include "storage/record_scanner.h"
 #include "text.h"
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace melodrion::exchange {
 
 namespace {
 
-constexpr std::size_t FlushBytes = 1 << 20;
+// The entries one piece of work formats: whole blocks of the record scanner.
+constexpr std::int32_t EntriesPerJob = RecordScanner::EntriesPerBlock * 32;
+// The most one entry's row can take: every byte three bytes of UTF-8 or a six-byte JSON escape,
+// with the names, separators and number around them.
+constexpr std::size_t MaxRowBytes = RecordLength * 6 + 256;
+
+enum : unsigned char { QuoteInCsv = 1, QuoteInTsv = 2, EscapeInJson = 4, NotAscii = 8 };
+
+std::array<unsigned char, 256> buildClasses()
+{
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        unsigned char c = 0;
+        if (b == ',' || b == '"' || b == '\r' || b == '\n')
+            c |= QuoteInCsv;
+        if (b == '\t' || b == '"' || b == '\r' || b == '\n')
+            c |= QuoteInTsv;
+        if (b < 0x20 || b == '"' || b == '\\')
+            c |= EscapeInJson;
+        if (b >= 0x80)
+            c |= NotAscii;
+        t[b] = c;
+    }
+    return t;
+}
+
+const std::array<unsigned char, 256>& classes()
+{
+    static const auto t = buildClasses();
+    return t;
+}
+
+// Blanks at the end of a field are most of an entry; they are passed over eight at a time.
+std::size_t fieldLength(const char* field, std::size_t width)
+{
+    constexpr std::uint64_t Blanks = 0x2020202020202020ull;
+    while (width >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, field + width - 8, 8);
+        if (w != Blanks)
+            break;
+        width -= 8;
+    }
+    return trimmedLength(field, width);
+}
+
+unsigned char classesOf(const char* s, std::size_t n)
+{
+    const auto& t = classes();
+    unsigned char c = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        c |= t[static_cast<unsigned char>(s[i])];
+    return c;
+}
+
+// Whether a field may go out as it stands: ASCII without control characters, quotes, the
+// separator or (for JSON) a backslash. Eight bytes are looked at a time; a doubt sends the field
+// the long way, which is right for every field.
+bool plainText(const char* s, std::size_t n, char special)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    const std::uint64_t quotes = Ones * '"', specials = Ones * static_cast<unsigned char>(special);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        const std::uint64_t q = w ^ quotes, p = w ^ specials;
+        const std::uint64_t odd = (w & Highs) | ((w - Ones * 0x20) & ~w & Highs) | ((q - Ones) & ~q & Highs) |
+                                  ((p - Ones) & ~p & Highs);
+        if (odd)
+            return false;
+    }
+    const auto c = classesOf(s + i, n - i);
+    for (; i < n; ++i)
+        if (s[i] == special)
+            return false;
+    return (c & (NotAscii | EscapeInJson)) == 0;
+}
 
 void appendJsonString(std::string& out, const char* field, std::size_t length)
 {
@@ -52,15 +132,35 @@ void appendNumber(std::string& out, std::int64_t n)
         out += digits[--k];
 }
 
-std::vector<Probe> probesOf(const ExportOptions& o)
+// Appends what needs no quoting, escaping or conversion as it stands; the rest goes the long way.
+void appendField(std::string& out, const char* e, const FieldLayout& l, Format format, char sep)
 {
-    std::vector<Probe> probes;
-    if (o.identity)
-        probes.push_back({*o.identity, {kFieldLayout[static_cast<std::size_t>(Field::Identity)]}});
-    if (o.composer)
-        probes.push_back({*o.composer, {kFieldLayout[static_cast<std::size_t>(Field::Composer)]}});
-    return probes;
+    const char* field = e + l.offset;
+    const std::size_t n = fieldLength(field, l.width);
+    if (format == Format::Json) {
+        if (!plainText(field, n, '\\')) {
+            appendJsonString(out, field, n);
+            return;
+        }
+        out += '"';
+        out.append(field, n);
+        out += '"';
+        return;
+    }
+    if (plainText(field, n, sep))
+        out.append(field, n);
+    else
+        appendDelimitedValue(out, {field, n}, sep);
 }
+
+struct Job {
+    std::int32_t first, last;
+};
+struct Rows {
+    std::string text;
+    std::int64_t rows = 0;
+    std::int32_t last = 0;
+};
 
 } // namespace
 
@@ -69,67 +169,88 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     const std::int32_t count = RecordFile::countFor(file.length(), false);
     if (progress)
         progress->total = count;
-    const std::vector<Probe> probes = probesOf(options);
-    const bool json = options.format == Format::Json;
-    const char sep = options.format == Format::Tsv ? '\t' : ',';
+    std::vector<Probe> probes;
+    if (options.identity)
+        probes.push_back({*options.identity, {kFieldLayout[static_cast<std::size_t>(Field::Identity)]}});
+    if (options.composer)
+        probes.push_back({*options.composer, {kFieldLayout[static_cast<std::size_t>(Field::Composer)]}});
+    const Format format = options.format;
+    const bool json = format == Format::Json;
+    const char sep = format == Format::Tsv ? '\t' : ',';
 
-    std::string buf;
-    buf.reserve(FlushBytes + 8 * RecordLength);
+    std::string head;
     if (options.byteOrderMark)
-        buf += "\xEF\xBB\xBF";
+        head += "\xEF\xBB\xBF";
     if (json) {
-        buf += '[';
+        head += '[';
     } else {
-        appendDelimitedUtf8(buf, kOpusName, sep);
+        appendDelimitedUtf8(head, kOpusName, sep);
         for (auto name : kFieldNames) {
-            buf += sep;
-            appendDelimitedUtf8(buf, name, sep);
+            head += sep;
+            appendDelimitedUtf8(head, name, sep);
         }
-        buf += "\r\n";
+        head += "\r\n";
     }
+    out.write(head.data(), head.size());
 
-    RecordScanner scanner(file);
+    // Each piece of work formats its entries on its own; JSON's commas between objects depend on
+    // the rows before, so every object but the very first begins with one, and the first row
+    // written is put right when it is handed on.
     std::int64_t rows = 0;
-    for (std::int32_t n = 1; n <= count; ++n) {
-        const char* e = scanner.entry(n);
-        if (!probes.empty() && !entryMatches(e, probes))
-            continue;
-        if (json) {
-            buf += rows == 0 ? "\n{\"" : ",\n{\"";
-            buf += kOpusName;
-            buf += "\":";
-            appendNumber(buf, n);
-            for (std::size_t f = 0; f < FieldCount; ++f) {
-                buf += ",\"";
-                buf += kFieldNames[f];
-                buf += "\":";
-                const FieldLayout& l = kFieldLayout[f];
-                appendJsonString(buf, e + l.offset, trimmedLength(e + l.offset, l.width));
+    auto format1 = [&](Job& job, Rows& r) {
+        RecordScanner scanner(file);
+        r.text.reserve(static_cast<std::size_t>(job.last - job.first + 1) * 200);
+        for (std::int32_t n = job.first; n <= job.last; ++n) {
+            const char* e = scanner.entry(n);
+            if (!probes.empty() && !entryMatches(e, probes))
+                continue;
+            if (r.text.capacity() - r.text.size() < MaxRowBytes)
+                r.text.reserve(r.text.capacity() * 2);
+            if (json) {
+                r.text += ",\n{\"opus\":";
+                appendNumber(r.text, n);
+                for (std::size_t f = 0; f < FieldCount; ++f) {
+                    r.text += ",\"";
+                    r.text += kFieldNames[f];
+                    r.text += "\":";
+                    appendField(r.text, e, kFieldLayout[f], format, sep);
+                }
+                r.text += '}';
+            } else {
+                appendNumber(r.text, n);
+                for (std::size_t f = 0; f < FieldCount; ++f) {
+                    r.text += sep;
+                    appendField(r.text, e, kFieldLayout[f], format, sep);
+                }
+                r.text += "\r\n";
             }
-            buf += '}';
-        } else {
-            appendNumber(buf, n);
-            for (std::size_t f = 0; f < FieldCount; ++f) {
-                buf += sep;
-                const FieldLayout& l = kFieldLayout[f];
-                appendDelimitedValue(buf, {e + l.offset, trimmedLength(e + l.offset, l.width)}, sep);
-            }
-            buf += "\r\n";
+            ++r.rows;
         }
-        ++rows;
-        if (buf.size() >= FlushBytes) {
-            out.write(buf.data(), buf.size());
-            buf.clear();
+        r.last = job.last;
+    };
+    auto write = [&](Rows& r) {
+        const char* text = r.text.data();
+        std::size_t size = r.text.size();
+        if (json && rows == 0 && size > 0) { // the first object has no comma before it
+            ++text;
+            --size;
         }
-        if (progress && (n & 4095) == 0)
-            progress->done.store(n, std::memory_order_relaxed);
+        out.write(text, size);
+        rows += r.rows;
+        if (progress)
+            progress->done.store(r.last, std::memory_order_relaxed);
+    };
+    const unsigned workers = exchangeWorkers();
+    OrderedWork<Job, Rows> work(workers, workers * 2, format1, write);
+    for (std::int32_t first = 1; first <= count; first += EntriesPerJob) {
+        const std::int32_t last = count - first < EntriesPerJob ? count : first + EntriesPerJob - 1;
+        work.submit({first, last});
     }
-    if (json)
-        buf += rows == 0 ? "]\n" : "\n]\n";
-    out.write(buf.data(), buf.size());
+    work.finish();
+
+    const char* tail = !json ? "" : rows == 0 ? "]\n" : "\n]\n";
+    out.write(tail, std::strlen(tail));
     out.finish();
-    if (progress)
-        progress->done = count;
     return rows;
 }
 

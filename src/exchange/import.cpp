@@ -3,10 +3,13 @@
 #include "catalogue_writer.h"
 #include "delimited.h"
 #include "import_convert.h"
+#include "ordered_work.h"
 #include "text.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -71,11 +74,30 @@ struct Counter {
     }
 };
 
+// Rows are read in order by the calling thread, converted by several, and written in order by one.
+constexpr std::size_t RowsPerJob = 4096;
+
+struct RowJob {
+    std::int64_t firstRow = 0;
+    std::size_t position = 0; // in the input, after the job's last row
+    std::vector<std::string_view> values; // header-width values per row, one row after the other
+    std::vector<std::int64_t> lines;
+    std::deque<std::string> unquoted;
+};
+struct RowResult {
+    std::vector<char> entries;
+    std::size_t count = 0;
+    std::vector<std::string> reports;
+    StoreCounts counts;
+    std::string failure; // the first faulty row's fault; the rows before it are converted
+    std::size_t position = 0;
+};
+
 void importDelimited(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
                      const Report& report, Progress* progress)
 {
     DelimitedReader reader(in.text(), o.format == Format::Tsv ? '\t' : ',');
-    std::vector<std::string> header, values;
+    std::vector<std::string> header;
     try {
         if (!reader.next(header))
             return; // nothing at all: no entries
@@ -94,35 +116,85 @@ void importDelimited(const InputText& in, const ImportOptions& o, CatalogueWrite
     for (std::size_t f = 0; f < FieldCount; ++f)
         if (column[f] && firstMalformedByte(header[*column[f]]))
             throw ImportError(in.name() + ": line 1: a column name that is not UTF-8");
+    const std::size_t width = header.size();
 
-    Counter counter{result};
-    CatalogRecord record;
-    std::int64_t row = 0;
-    for (;;) {
+    auto convert = [&](RowJob& job, RowResult& r) {
+        const std::size_t rows = job.lines.size();
+        r.entries.resize(rows * RecordLength);
+        r.position = job.position;
+        const Report collect = [&](const std::string& line) { r.reports.push_back(line); };
+        CatalogRecord record;
         try {
-            if (!reader.next(values))
-                break;
-        } catch (const std::runtime_error& e) {
-            throw ImportError(in.name() + ": row " + std::to_string(row + 1) + ", " + e.what());
-        }
-        ++row;
-        if (values.size() != header.size())
-            throw ImportError(in.name() + ": row " + std::to_string(row) + " (line " + std::to_string(reader.line()) +
-                              ") has " + std::to_string(values.size()) + (values.size() == 1 ? " value" : " values") +
-                              "; the header row has " + std::to_string(header.size()) + " columns");
-        for (std::size_t f = 0; f < FieldCount; ++f) {
-            if (!column[f]) {
-                record.store(static_cast<Field>(f), {});
-                continue;
+            for (std::size_t i = 0; i < rows; ++i) {
+                const std::string_view* values = job.values.data() + i * width;
+                for (std::size_t f = 0; f < FieldCount; ++f) {
+                    if (!column[f]) {
+                        record.store(static_cast<Field>(f), {});
+                        continue;
+                    }
+                    const ValuePlace place{in.name(), job.firstRow + static_cast<std::int64_t>(i), job.lines[i],
+                                           header[*column[f]]};
+                    const StoreCounts c = storeValue(record, static_cast<Field>(f), values[*column[f]], place, collect);
+                    r.counts.cuts += c.cuts;
+                    r.counts.standIns += c.standIns;
+                }
+                std::memcpy(r.entries.data() + i * RecordLength, record.bytes(), RecordLength);
+                ++r.count;
             }
-            const ValuePlace place{in.name(), row, reader.line(), header[*column[f]]};
-            counter.add(storeValue(record, static_cast<Field>(f), values[*column[f]], place, report));
+        } catch (const ImportError& e) {
+            r.failure = e.what();
         }
-        out.add(record);
-        if (progress && (row & 4095) == 0)
-            progress->done.store(static_cast<std::int64_t>(reader.position()), std::memory_order_relaxed);
+    };
+    auto write = [&](RowResult& r) {
+        for (const auto& line : r.reports)
+            report(line);
+        result.cuts += r.counts.cuts;
+        result.standIns += r.counts.standIns;
+        if (!r.failure.empty())
+            throw ImportError(r.failure);
+        out.add(r.entries.data(), r.count);
+        result.rows += static_cast<std::int64_t>(r.count);
+        if (progress)
+            progress->done.store(static_cast<std::int64_t>(r.position), std::memory_order_relaxed);
+    };
+
+    const unsigned workers = exchangeWorkers();
+    OrderedWork<RowJob, RowResult> work(workers, workers * 2, convert, write);
+    std::exception_ptr readFault; // told after the faults of the rows before it
+    std::int64_t row = 0;
+    std::vector<std::string_view> values;
+    RowJob job;
+    try {
+        for (;;) {
+            if (!reader.next(values, job.unquoted))
+                break;
+            ++row;
+            if (values.size() != width)
+                throw ImportError(in.name() + ": row " + std::to_string(row) + " (line " + std::to_string(reader.line()) +
+                                  ") has " + std::to_string(values.size()) + (values.size() == 1 ? " value" : " values") +
+                                  "; the header row has " + std::to_string(width) + " columns");
+            if (job.lines.empty())
+                job.firstRow = row;
+            job.values.insert(job.values.end(), values.begin(), values.end());
+            job.lines.push_back(reader.line());
+            if (job.lines.size() == RowsPerJob) {
+                job.position = reader.position();
+                work.submit(std::move(job));
+                job = RowJob{};
+            }
+        }
+    } catch (const ImportError&) {
+        readFault = std::current_exception();
+    } catch (const std::runtime_error& e) {
+        readFault = std::make_exception_ptr(ImportError(in.name() + ": row " + std::to_string(row + 1) + ", " + e.what()));
     }
-    result.rows = row;
+    if (!job.lines.empty()) {
+        job.position = reader.position();
+        work.submit(std::move(job));
+    }
+    work.finish();
+    if (readFault)
+        std::rethrow_exception(readFault);
 }
 
 // Takes the array of objects as the parser meets it, one object at a time, so that memory stays

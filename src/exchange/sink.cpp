@@ -27,12 +27,9 @@ public:
             count -= static_cast<std::size_t>(n);
         }
     }
-    void finish() override
-    {
-        // A file or pipe behind the descriptor may still refuse what the system holds for it.
-        if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-            throw WriteFailure(m_name, errno);
-    }
+    // What the descriptor leads to belongs to whoever opened it (a shell's redirection, a pipe):
+    // every write was checked, and making it durable is theirs.
+    void finish() override {}
 
 private:
     int m_fd;
