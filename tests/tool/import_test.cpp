@@ -197,3 +197,40 @@ TEST_F(ToolTest, WriteFaultsLeaveTheCatalogueWhole)
     EXPECT_EQ(r.err, "melodrion-tool: folder.dat is not a record file: it is not a regular file\n");
     EXPECT_TRUE(std::filesystem::is_empty(path("folder.dat")));
 }
+
+// Large inputs are converted in pieces side by side: the reports still come in row order, and the
+// first faulty row is the one told, even when a later row is faulty in another way.
+TEST_F(ToolTest, ReportsAndFaultsOfALargeImportComeInRowOrder)
+{
+    const std::string longTitle(61, 'x');
+    auto rows = [&](int count, int badUtf8At, int openQuoteAt) {
+        std::string s = Header;
+        for (int i = 1; i <= count; ++i) {
+            const bool cut = i == 3 || i == 4097 || i == 8200;
+            s += std::to_string(i) + ",CD " + std::to_string(i) + "," + (i == badUtf8At ? "Dvo\xF8" : "Bach") + "," +
+                 (cut ? longTitle : "Mass") + "," + (i == openQuoteAt ? "\"open" : "") + ",,\r\n";
+        }
+        return s;
+    };
+    writeFile("in.csv", rows(10000, 0, 0));
+    auto r = tool("import in.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string cutText = ", column title: 61 characters cut to 60, losing 'x'\n";
+    EXPECT_EQ(r.out, "in.csv: row 3 (line 4)" + cutText + "in.csv: row 4097 (line 4098)" + cutText +
+                         "in.csv: row 8200 (line 8201)" + cutText +
+                         "Melodrion.dat: 10000 entries from in.csv, after the 0 it held; now 10000 entries; 3 values cut\n");
+    EXPECT_EQ(readFile("Melodrion.dat").size(), 10000 * RecordLength);
+    EXPECT_EQ(readFile("Melodrion.dat").substr(9999 * RecordLength, 7), "CD 1000");
+
+    const std::string before = readFile("Melodrion.dat");
+    writeFile("in.csv", rows(10000, 9000, 9500));
+    r = tool("import in.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "melodrion-tool: in.csv: row 9000 (line 9001), column composer: not UTF-8 (byte 4 of the value)\n");
+    writeFile("in.csv", rows(10000, 9500, 9000));
+    r = tool("import in.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "melodrion-tool: in.csv: row 9000, line 9001: a quoted value is not closed\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
+}
