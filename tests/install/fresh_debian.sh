@@ -3,8 +3,8 @@
 # build steps, removes everything the build installed, installs the .deb with apt-get (which
 # must bring the libraries it needs), then runs the menu entry's command in an empty home folder
 # under a virtual display and checks that the record window of an empty catalogue in the default
-# folder opens, that the installed help explains where the files live, and that the
-# system-information window registered for System Info opens.
+# folder opens, that the installed help explains where the files live, and that the about box's
+# System Info button opens the system-information window registered at the first start.
 #
 #   ../shared/tools/fresh-machine 'bash tests/install/fresh_debian.sh'     (as root, in a new machine)
 set -euo pipefail
@@ -38,7 +38,7 @@ grep -o '^Setting up \(libqt6[a-z0-9]*\|fonts-[a-z-]*\|melodrion\)[^ ]*' /tmp/ap
 dpkg-query -W melodrion
 
 step "a virtual display and the tools to look at it"
-apt-get install -y -q --no-install-recommends xvfb xauth x11-utils >/dev/null
+apt-get install -y -q --no-install-recommends xvfb xauth x11-utils xdotool >/dev/null
 
 home=/tmp/newcomer
 mkdir -p "$home"
@@ -68,17 +68,26 @@ step "the help file explains where files live"
 grep -c 'drive_c' /usr/share/melodrion/MDHelp400.HLP
 grep -o '<h2><a name="[a-z]*"></a>[^<]*' /usr/share/melodrion/MDHelp400.HLP | sed 's/.*<\/a>//'
 
-step "System Info: the registered tool opens its window"
+step "System Info: Help, About ..., System Info... opens the registered tool's window"
 cat "$home/.local/share/melodrion/registry.txt"
-tool=$(sed -n 's/^PATH=//p' "$home/.local/share/melodrion/registry.txt")
-cd "$folder"
-"$tool" >/tmp/sysinfo.log 2>&1 &
-sysinfo=$!
-cd "$home"
+record=$(xdotool search --name 'Opus No:' | tail -1 || true)
+xdotool windowfocus --sync "$record"
+sleep 0.5
+xdotool key --window "$record" alt+h       # the Help menu
+sleep 0.7
+xdotool key Up Return                      # its last item, About ...
+sleep 1.5
+about=$(xdotool search --name '^About \.\.\.$' | tail -1 || true)
+[ -n "$about" ] || { echo "FAIL: the about box did not open"; exit 1; }
+xdotool windowfocus --sync "$about"
+sleep 0.3
+xdotool key --window "$about" alt+s        # &System Info...
 sleep 3
 xwininfo -root -tree >/tmp/windows.txt
-grep -q '"Melodrion - System Information"' /tmp/windows.txt || { cat /tmp/sysinfo.log; echo "FAIL: no system-information window"; exit 1; }
-echo "system-information window open"
+grep -o '"Melodrion[^"]*"\|"About[^"]*"' /tmp/windows.txt | sort -u
+grep -q '"Melodrion - System Information"' /tmp/windows.txt || { cat /tmp/melodrion.log; echo "FAIL: no system-information window"; exit 1; }
+sysinfo=$(xdotool getwindowpid "$(xdotool search --name 'Melodrion - System Information' | tail -1)")
+echo "system-information window open (process $sysinfo)"
 
 kill "$sysinfo" "$program" 2>/dev/null || true
 wait "$sysinfo" "$program" 2>/dev/null || true
