@@ -6,6 +6,8 @@
 #include "search/find_family.h"
 #include "storage/record_scanner.h"
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -32,41 +34,48 @@ const ExportKind Kinds[] = {
      true},
 };
 
-void appendLine(std::string& out, const CatalogRecord& r, const ExportKind& k, bool full, std::int64_t entry)
+// The most one line takes: the six fields, their separators, the entry number and the rule.
+constexpr std::size_t LineMost = RecordLength + 6 * 3 + 11 + NumberTextMax + 3 + 79 + 2;
+
+char* putField(char* to, const char* entry, Field f)
 {
-    const char* sep = "   ";
-    auto add = [&](Field f, bool first = false) {
-        if (!first)
-            out += sep;
-        out += r.shown(f);
-    };
-    if (k.identityFirst) {
-        add(Field::Identity, true);
-        add(Field::Composer);
-        add(Field::Title);
-        add(Field::Orchestra);
-        add(Field::Soloists);
-        if (full)
-            add(Field::Cover);
-    } else {
-        add(Field::Composer, true);
-        add(Field::Title);
-        add(Field::Orchestra);
-        add(Field::Soloists);
-        if (full) {
-            add(Field::Cover);
-            add(Field::Identity);
-        }
-    }
-    if (full) {
-        out += "   Opus No=";
-        appendNumberText(out, entry);
-        out.append("   ").append(79, '_');
-    }
-    out += "\r\n";
+    const FieldLayout& l = kFieldLayout[static_cast<std::size_t>(f)];
+    const std::string_view text = shownText({entry + l.offset, l.width});
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
 }
 
-// One pass over the catalogue into one listing of the export's set.
+// One line of a listing, made at `to` (room for LineMost bytes); returns its end.
+char* putLine(char* to, const char* entry, const ExportKind& k, bool full, std::int64_t number)
+{
+    static const std::array<Field, 6> ByIdentity = {Field::Identity, Field::Composer, Field::Title,
+                                                    Field::Orchestra, Field::Soloists, Field::Cover};
+    static const std::array<Field, 6> ByComposer = {Field::Composer, Field::Title, Field::Orchestra,
+                                                    Field::Soloists, Field::Cover, Field::Identity};
+    const auto& fields = k.identityFirst ? ByIdentity : ByComposer;
+    // The short listing leaves out the last field of the full one (and for the composer's listing
+    // the one before it too).
+    const std::size_t shown = full ? 6 : (k.identityFirst ? 5 : 4);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) {
+            std::memcpy(to, "   ", 3);
+            to += 3;
+        }
+        to = putField(to, entry, fields[i]);
+    }
+    if (full) {
+        std::memcpy(to, "   Opus No=", 11);
+        to = putNumberText(to + 11, number);
+        std::memcpy(to, "   ", 3);
+        std::memset(to + 3, '_', 79);
+        to += 3 + 79;
+    }
+    std::memcpy(to, "\r\n", 2);
+    return to + 2;
+}
+
+// One pass over the catalogue into one listing of the export's set. The lines are made in the
+// listing's own buffer and the status text in kept room: an entry costs no allocation.
 std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std::string& filter, OutputFile& out)
 {
     std::optional<RecordScanner> scanner;
@@ -74,28 +83,35 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
         scanner.emplace(w.recordFile());
     } catch (const std::exception&) {
     }
+    static const std::string blankEntry(RecordLength, ' '); // an entry that cannot be read
+    const FieldLayout& identity = kFieldLayout[static_cast<std::size_t>(Field::Identity)];
     std::int64_t saved = 0;
-    std::string line;
+    std::string status = "Examining/Saving... Opus No <";
+    const std::size_t statusHead = status.size();
+    const char* e = blankEntry.data();
     w.CurrentNo = 0;
     for (std::int64_t i = 1; i <= w.RecordCount; ++i) {
         ++w.CurrentNo;
-        CatalogRecord& r = w.RecordBuffer;
-        r = CatalogRecord();
-        std::fill(r.bytes(), r.bytes() + RecordLength, ' ');
+        e = blankEntry.data();
         try {
             if (scanner)
-                std::copy_n(scanner->entry(w.CurrentNo), RecordLength, r.bytes());
+                e = scanner->entry(w.CurrentNo);
         } catch (const std::exception&) {
         }
-        if (!filter.empty() && !occursIn(r.field(Field::Identity), filter))
+        if (!filter.empty() && !occursIn({e + identity.offset, identity.width}, filter))
             continue;
         if (!filter.empty())
             ++saved;
-        line.clear();
-        appendLine(line, r, k, full, w.CurrentNo);
-        out.write(line);
-        w.setStatus(2, "Examining/Saving... Opus No <" + numberText(w.CurrentNo) + ">");
+        char* line = out.room(LineMost);
+        out.advance(static_cast<std::size_t>(putLine(line, e, k, full, w.CurrentNo) - line));
+        status.resize(statusHead);
+        appendNumberText(status, w.CurrentNo);
+        status += '>';
+        w.setStatus(2, status);
     }
+    // The record buffer ends holding the last entry examined, as if each had been read into it.
+    if (w.RecordCount >= 1)
+        std::memcpy(w.RecordBuffer.bytes(), e, RecordLength);
     return saved;
 }
 

@@ -1,5 +1,9 @@
 #include "catalog_record.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 namespace melodrion {
@@ -12,13 +16,31 @@ std::string_view CatalogRecord::field(Field f) const
     return {m_bytes.data() + l.offset, l.width};
 }
 
-std::string CatalogRecord::shown(Field f) const
+std::string CatalogRecord::shown(Field f) const { return std::string(shownText(field(f))); }
+
+std::string_view shownText(std::string_view v)
 {
-    std::string_view v = field(f);
     // What lies past the file's end reads as zero bytes; they show as nothing.
     while (!v.empty() && v.back() == '\0')
         v.remove_suffix(1);
-    return trimBlanks(v);
+    // Most fields are mostly blanks: the trailing ones are passed over sixteen at a time.
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    while (v.size() >= 16) {
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + v.size() - 16));
+        const unsigned notBlank = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, blank))) & 0xFFFFu;
+        if (notBlank != 0) {
+            v.remove_suffix(static_cast<std::size_t>(__builtin_clz(notBlank) - 16));
+            break;
+        }
+        v.remove_suffix(16);
+    }
+#endif
+    while (!v.empty() && v.back() == ' ')
+        v.remove_suffix(1);
+    while (!v.empty() && v.front() == ' ')
+        v.remove_prefix(1);
+    return v;
 }
 
 void CatalogRecord::store(Field f, std::string_view text)

@@ -57,6 +57,25 @@ TEST(CatalogRecord, LeftJustifiedStoreAndTrimmedShow)
     EXPECT_EQ(r.field(Field::Cover), std::string(115, ' '));
 }
 
+// The blanks at the end are passed over in steps of sixteen: texts that end on either side of
+// such a step, blanks of every count, zero bytes past the file's end and blanks in between.
+TEST(CatalogRecord, ShownTextOfEveryLengthAndPadding)
+{
+    for (std::size_t text = 0; text <= 40; ++text)
+        for (std::size_t pad : {0u, 1u, 15u, 16u, 17u, 33u, 75u}) {
+            std::string word;
+            for (std::size_t i = 0; i < text; ++i)
+                word += i % 5 == 2 ? ' ' : static_cast<char>('a' + i % 26);
+            const std::string expected = trimBlanks(word);
+            EXPECT_EQ(shownText(word + std::string(pad, ' ')), expected) << text << "+" << pad;
+            EXPECT_EQ(shownText("  " + word + std::string(pad, ' ') + std::string(3, '\0')), expected) << text;
+            EXPECT_EQ(shownText(word + std::string(pad, ' ') + "x"), trimBlanks(word + std::string(pad, ' ') + "x"));
+        }
+    EXPECT_EQ(shownText(std::string(115, ' ')), "");
+    EXPECT_EQ(shownText(std::string(45, '\0')), "");
+    EXPECT_EQ(shownText(std::string("\0a", 2) + std::string(20, ' ')), std::string("\0a", 2)); // a zero byte before the text stays
+}
+
 TEST_F(RecordFileTest, MissingFileIsCreatedEmptyAndGrowsOnFirstWrite)
 {
     RecordFile f(m_path);
