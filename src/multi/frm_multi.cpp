@@ -253,20 +253,52 @@ void FrmMulti::PrintRecords()
 void FrmMulti::Export()
 {
     const PathMap& paths = app().paths();
+    auto writePage = [this](OutputFile& longFile, OutputFile& shortFile) {
+        for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
+            longFile.write(longLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
+            longFile.write("\r\n");
+        }
+        for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
+            shortFile.write(shortLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
+            shortFile.write("\r\n");
+        }
+    };
     // The two files take the page together or not at all: a file that cannot take its eight lines
-    // leaves both at their old length.
-    AppendSet set;
-    OutputFile& longFile = set.add(paths.host(LongResultFile));
-    OutputFile& shortFile = set.add(paths.host(ShortResultFile));
-    for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
-        longFile.write(longLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
-        longFile.write("\r\n");
+    // leaves both at their length before the page.
+    if (!m_holdResults) {
+        AppendSet set;
+        writePage(set.add(paths.host(LongResultFile)), set.add(paths.host(ShortResultFile)));
+        set.close();
+        return;
     }
-    for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
-        shortFile.write(shortLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
-        shortFile.write("\r\n");
+    try {
+        if (!m_results) {
+            auto set = std::make_unique<AppendSet>();
+            m_longResults = &set->add(paths.host(LongResultFile));
+            m_shortResults = &set->add(paths.host(ShortResultFile));
+            m_results = std::move(set);
+        }
+        writePage(*m_longResults, *m_shortResults);
+        m_results->settle();
+    } catch (...) {
+        m_results.reset(); // cut back to the pages saved before; the next page opens the files anew
+        throw;
     }
-    set.close();
+}
+
+void FrmMulti::releaseResultFiles()
+{
+    m_holdResults = false;
+    if (!m_results)
+        return;
+    const std::unique_ptr<AppendSet> set = std::move(m_results);
+    try {
+        set->close();
+    } catch (const WriteFailure& f) {
+        setStatus(2, "Search Results could NOT be recorded in file " + std::string(LongResultFile) + " (" +
+                         describe(f) + ")");
+    } catch (const std::exception&) {
+    }
 }
 
 void FrmMulti::printShown()

@@ -12,7 +12,9 @@
 
 namespace melodrion {
 
+class AppendSet;
 class DrawingArea;
+class OutputFile;
 
 constexpr const char* LongResultFile = "C:\\Program Files\\Melodrion400\\MySearch.doc";
 constexpr const char* ShortResultFile = "C:\\Program Files\\Melodrion400\\SearchShort.doc";
@@ -43,6 +45,12 @@ public:
     void PrintRecords();
     // Appends the page's eight rows to the long and the short result file.
     void Export();
+    // While a search runs, the pages it saves go to the result files through one open set, each
+    // page handed to the system as it is saved and the whole synced when the search ends; outside
+    // a search each Export opens, writes and syncs the files itself.
+    void holdResultFiles() { m_holdResults = true; }
+    // Syncs and closes the files held; a failure is told in panel 2.
+    void releaseResultFiles();
 
     // Cell of PageBuffer, rows and columns counted from 1; any other row fails with SubscriptOutOfRange.
     std::string& cell(int row, int column);
@@ -78,6 +86,10 @@ private:
 
     std::unique_ptr<RecordFile> m_file;
     CountingCaption m_searchCaption;
+    bool m_holdResults = false;
+    std::unique_ptr<AppendSet> m_results; // open from the first page a search saves to its end
+    OutputFile* m_longResults = nullptr;
+    OutputFile* m_shortResults = nullptr;
 };
 
 // The searches and the exports of the multi window, bound to its menu items by name.

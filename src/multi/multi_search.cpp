@@ -222,6 +222,12 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
     attempt([&] { createEmpty(paths.host(LongResultFile)); });
     if (m.createsShortFile)
         attempt([&] { createEmpty(paths.host(ShortResultFile)); });
+    // The pages saved from here to the search's end go through one open set of the result files.
+    struct HeldResults {
+        FrmMulti& w;
+        ~HeldResults() { w.releaseResultFiles(); }
+    } held{w};
+    w.holdResultFiles();
     w.setMenuEnabled("mnuPrint", true);
     w.setMenuEnabled("mnuExport", true);
     w.ClearArrays();

@@ -253,12 +253,16 @@ void AppendSet::cutBack() noexcept
     m_files.clear();
 }
 
-void AppendSet::commit()
+void AppendSet::commit() { commitParts(true); }
+
+void AppendSet::settle() { commitParts(false); }
+
+void AppendSet::commitParts(bool sync)
 {
     try {
         for (auto& f : m_files) {
             f->flush();
-            if (::fsync(f->m_fd) != 0 && errno != EINVAL && errno != EROFS)
+            if (sync && ::fsync(f->m_fd) != 0 && errno != EINVAL && errno != EROFS)
                 fail(f->m_target, errno);
         }
     } catch (...) {

@@ -121,11 +121,16 @@ public:
     // Opens `target` for appending, creating it when missing.
     OutputFile& add(const std::filesystem::path& target, std::size_t bufferSize = OutputFile::BufferSize);
     void commit();
+    // As commit(), without waiting for the disk: everything appended is handed to the system (every
+    // write checked) and becomes what a later failure cuts back to. For a command that appends piece
+    // after piece through one open set; its close() syncs them all at the end.
+    void settle();
     // Commits, then closes every file.
     void close();
 
 private:
     void cutBack() noexcept;
+    void commitParts(bool sync);
     std::vector<std::unique_ptr<OutputFile>> m_files;
 };
 

@@ -1,5 +1,6 @@
 #include "printed_pages.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,30 @@ TEST_F(MultiPages, EverySearchStartsWithFreshResultFiles)
     auto r2 = run("click cmdMulti\ntype \"nowhere\"\nkey F6\n");
     ASSERT_EQ(r2.status, 0);
     EXPECT_TRUE(std::filesystem::exists(drive() / "Program Files/Melodrion400/SearchShort.doc"));
+}
+
+// The pages of one search go through one open pair of files. When the long file cannot take a page
+// (a file-size limit), the page that failed leaves both files with the pages saved before it, and
+// the pages after it are tried afresh (the empty last page still fits).
+TEST_F(MultiPages, APageThatCannotBeSavedLeavesBothFilesWithTheWholePagesBeforeIt)
+{
+    writeCatalog(brahms(40));
+    std::string answers;
+    for (int page = 0; page < 6; ++page)
+        answers += "press No\n";
+    auto r = run("click cmdMulti\ntype \"Brahms\"\n" + answers + "key F6\n", "ulimit -f 12 &&");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    std::vector<std::string> told;
+    for (const auto& l : r.starting("status frmMulti 2 \"Search Results"))
+        told.push_back(l.find("were recorded") != std::string::npos ? "saved" : l.find("could NOT") != std::string::npos ? "failed" : l);
+    ASSERT_EQ(told.size(), 6u) << r.transcript;
+    EXPECT_EQ(told[0], "saved");
+    EXPECT_EQ(told[1], "failed");
+    // Each page saved gave each file eight lines; those that failed left nothing.
+    const auto saved = static_cast<std::size_t>(std::count(told.begin(), told.end(), "saved"));
+    EXPECT_EQ(lineCount(readFile(Dir + "MySearch.doc")), 8 * saved);
+    EXPECT_EQ(lineCount(readFile(Dir + "SearchShort.doc")), 8 * saved);
+    EXPECT_EQ(readFile(Dir + "MySearch.doc").size() % 2, 0u); // no piece of a line
 }
 
 struct PrintAfterYesCase {
