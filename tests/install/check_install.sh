@@ -27,7 +27,7 @@ for p in melodrion melodrion-script melodrion-resort melodrion-sysinfo; do
     [ -x "$usr/bin/$p" ] || fail "$p is not installed in /usr/bin"
 done
 for p in "${programs[@]}"; do
-    [ -s "$usr/share/man/man1/$p.1" ] || fail "no manual page for $p"
+    gzip -t "$usr/share/man/man1/$p.1.gz" 2>/dev/null || fail "no manual page for $p"
     out=$(env -u DISPLAY QT_QPA_PLATFORM=offscreen HOME="$work" "$usr/bin/$p" --version) || fail "$p --version failed"
     [[ $out == "$p (Melodrion) "* ]] || fail "$p --version printed '$out'"
 done

@@ -25,11 +25,11 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for f in ./usr/bin/melodrion ./usr/bin/melodrion-resort ./usr/bin/melodrion-sysinfo ./usr/bin/melodrion-script \
          ./usr/share/applications/org.melodrion.Melodrion.desktop ./usr/share/metainfo/org.melodrion.Melodrion.metainfo.xml \
          ./usr/share/icons/hicolor/256x256/apps/org.melodrion.Melodrion.png ./usr/share/melodrion/Composers.txt \
-         ./usr/share/melodrion/MDHelp400.HLP ./usr/share/man/man1/melodrion.1 ./usr/share/doc/melodrion/LICENSE; do
+         ./usr/share/melodrion/MDHelp400.HLP ./usr/share/man/man1/melodrion.1.gz ./usr/share/doc/melodrion/LICENSE; do
     grep -qx "$f" <<<"$contents" || fail "$f is not in the package"
 done
 # Every program in the package has its manual page there.
 for p in $(grep '^\./usr/bin/.' <<<"$contents"); do
-    grep -qx "./usr/share/man/man1/${p##*/}.1" <<<"$contents" || fail "no manual page for ${p##*/} in the package"
+    grep -qx "./usr/share/man/man1/${p##*/}.1.gz" <<<"$contents" || fail "no manual page for ${p##*/} in the package"
 done
 echo "package ${deb##*/} checked"
