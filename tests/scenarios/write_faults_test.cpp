@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,6 +274,58 @@ TEST_F(WriteFaults, ANewEntryThatDoesNotFitLeavesTheFileAndTheCountAsTheyWere)
                       "width=11250 height=5500"))
         << r.transcript;
 }
+
+// The same two appends on a full disk: a small tmpfs over the working directory, filled up.
+struct FullDiskAppend {
+    const char* name;
+    const char* script;
+    const char* head; // what the error box begins with
+    const char* file;
+};
+
+class AppendsOnAFullDisk : public WriteFaults, public ::testing::WithParamInterface<FullDiskAppend> {
+protected:
+    void TearDown() override
+    {
+        m_disk.reset(); // unmounted before the folder is removed
+        WriteFaults::TearDown();
+    }
+    std::unique_ptr<SmallDisk> m_disk = std::make_unique<SmallDisk>();
+};
+
+TEST_P(AppendsOnAFullDisk, LeaveTheFileAsItWas)
+{
+    std::map<std::string, std::string> lists;
+    for (const auto& e : fs::directory_iterator(m_dir))
+        lists[e.path().filename().string()] = readFile(e.path().filename().string());
+    if (!m_disk->mount(m_dir, "256k"))
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root in a system that allows it)";
+    for (const auto& [name, bytes] : lists)
+        writeFile(name, bytes);
+    // Both files end on a page boundary, so that one more byte needs a page the disk does not have.
+    writeFile("Labels.txt", "DG\r\n" + std::string(4090, 'x') + "\r\n");
+    writeCatalog(brahms(9)); // 4095 bytes
+    started();
+    writeFile("scenario.txt", GetParam().script);
+    {
+        std::ofstream filler(m_dir / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    const auto before = disk();
+    auto r = run(GetParam().script);
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_TRUE(toldWith(r, GetParam().head, GetParam().file, "No space left on device")) << r.transcript;
+    EXPECT_EQ(disk(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AppendsOnAFullDisk,
+    ::testing::Values(FullDiskAppend{"AddToAList", "set Combo9 \"Chandos\"\nclick Command9\n",
+                                     "The list file Labels.txt could not be written", "Labels.txt"},
+                      FullDiskAppend{"NewEntry", "key F12\n", "Opus Number 10 could not be saved", "Melodrion.dat"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Back Up and restore ----------------------------------------------------------------------
 
