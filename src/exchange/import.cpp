@@ -216,7 +216,7 @@ public:
     bool number_integer(json::number_integer_t v) { return scalar(std::to_string(v)); }
     bool number_unsigned(json::number_unsigned_t v) { return scalar(std::to_string(v)); }
     bool number_float(json::number_float_t, const json::string_t& text) { return scalar(text); }
-    bool string(json::string_t& v) { return scalar(v); }
+    bool string(json::string_t& v) { return scalar(std::move(v)); }
     bool binary(json::binary_t&) { return fail("binary data"); }
     bool start_object(std::size_t)
     {
@@ -285,13 +285,13 @@ public:
     std::int64_t rows() const { return m_row; }
 
 private:
-    bool scalar(const std::string& v)
+    bool scalar(std::string v)
     {
         if (m_depth != 2)
             return fail(m_depth == 0 ? "a single value where an array of objects was awaited"
                                      : "a value where an object was awaited");
         if (m_field)
-            m_values[*m_field] = v;
+            m_values[*m_field] = std::move(v);
         return true;
     }
     bool fail(const std::string& what)
