@@ -90,8 +90,16 @@ void OutputFile::flush()
             fail(m_target, ENOSPC);
         p += n;
         left -= static_cast<std::size_t>(n);
+        m_written += n;
     }
     m_held = 0;
+    // A large prepared file is handed to the disk as it grows, so that the sync before it is put in
+    // place does not wait for all of it at once.
+    constexpr off_t HandOnEvery = 16 << 20;
+    if (!m_temporary.empty() && m_written - m_handed >= HandOnEvery) {
+        ::sync_file_range(m_fd, m_handed, m_written - m_handed, SYNC_FILE_RANGE_WRITE);
+        m_handed = m_written;
+    }
 }
 
 void OutputFile::closeChecked()
