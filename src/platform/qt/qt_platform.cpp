@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -369,13 +371,42 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
     return order.back().second;
 }
 
+namespace {
+
+// The width a window needs to show its whole title: the text in a bold title face, and beside it
+// the window icon and the title bar's buttons with their margins.
+int titleBarWidth(const QWidget& window, const QString& title)
+{
+    QFont face = QApplication::font("QMdiSubWindowTitleBar");
+    face.setBold(true);
+    const int button = std::max(18, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+    return QFontMetrics(face).horizontalAdvance(title) + 3 * button + 24;
+}
+
+// The width of an input box: its contents' and its whole title's, at most the screen's.
+int inputBoxWidthFor(const QWidget& box, const QString& title)
+{
+    int width = std::max(box.sizeHint().width(), titleBarWidth(box, title));
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 32);
+    return width;
+}
+
+} // namespace
+
 std::string QtPlatform::askText(const std::string& prompt, const std::string& title)
 {
     QInputDialog dialog(dialogParent());
+    // A one-line question has a close button and nothing to minimise or maximise.
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(qtText(title));
     dialog.setLabelText(qtLines(prompt));
     dialog.setTextValue(QString());
+    // Wide enough for the whole title and every line of the prompt, within the screen.
+    dialog.adjustSize();
+    dialog.resize(inputBoxWidthFor(dialog, dialog.windowTitle()), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return coreText(dialog.textValue());
