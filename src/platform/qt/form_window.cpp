@@ -38,6 +38,8 @@ constexpr int BorderAllowance = 6;     // left and right, or top and bottom bord
 constexpr int TitleBarAllowance = 19;
 constexpr int MenuBarAllowance = 20;
 constexpr int StatusBarAllowance = 21;
+// How far past the client area a control may end and still be meant to lie inside it.
+constexpr int EdgeSlack = 3;
 
 // Placeholders the window objects put into the status-bar panels that show live states.
 const std::string CapsPanel = "CAPS", NumPanel = "NUM", DatePanel = "DATE";
@@ -163,7 +165,18 @@ QSize FormWindow::clientArea() const
         height += MenuBarAllowance;
     if (!m_form.statusPanels().empty())
         height += StatusBarAllowance;
-    return {std::max(1, pixels(m_form.width()) - BorderAllowance), std::max(1, pixels(m_form.height()) - height)};
+    QSize client(std::max(1, pixels(m_form.width()) - BorderAllowance), std::max(1, pixels(m_form.height()) - height));
+    // A control that the window definition lets end a pixel or two past the client area was
+    // meant to end at its edge (the frame metrics it was drawn with differ from ours by that
+    // much): the area holds it whole. Controls placed further out are beyond the edge on purpose.
+    for (const auto& c : m_form.controls()) {
+        const int right = pixels(c->rect.left + c->rect.width), bottom = pixels(c->rect.top + c->rect.height);
+        if (right > client.width() && right - client.width() <= EdgeSlack && pixels(c->rect.left) < client.width())
+            client.setWidth(right);
+        if (bottom > client.height() && bottom - client.height() <= EdgeSlack && pixels(c->rect.top) < client.height())
+            client.setHeight(bottom);
+    }
+    return client;
 }
 
 void FormWindow::coreCall(const std::function<void()>& call)
