@@ -60,6 +60,8 @@ FrmAbout::FrmAbout(Application& app) : Form(app, "frmAbout")
 {
     setBackColor({255, 255, 192});
     setBorderStyle(true, false, true, false);
+    setMinButton(false);
+    setStartPosition(StartPosition::Manual, 2340, 1935);
     // The controls are laid out on a client area of 5730 by 3555 twips: the window's outer size
     // adds the frame and title bar, so that System Info and the contact lines are not cut off.
     setSize(5730 + 90, 3555 + 375);

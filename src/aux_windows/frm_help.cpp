@@ -89,6 +89,8 @@ FrmHelp::FrmHelp(Application& app) : Form(app, "frmHelp")
 {
     setBackColor({240, 240, 240});
     setBorderStyle(true, false);
+    setMinButton(false);
+    setStartPosition(StartPosition::PlatformDefault);
     setSize(9810, 5655);
     setCaption("Melodrion 5.0x64 -  Major Shortcut Keys");
 

@@ -80,6 +80,10 @@ enum class MsgResult { OK, Cancel, Yes, No };
 
 struct KeyChord;
 
+// Where a window opens the first time it is shown: centred on the screen, at a place of its
+// own (twips from the screen's top left corner), or where the desktop puts new windows.
+enum class StartPosition { CentreScreen, Manual, PlatformDefault };
+
 // A window: its controls' state, its own variables (in subclasses) and its handlers.
 // The front ends bind widgets to this state both ways and hold no logic of their own.
 class Form {
@@ -104,6 +108,10 @@ public:
     Rgb backColor() const { return m_backColor; }
     bool fixedBorder() const { return m_fixedBorder; }
     bool maxButton() const { return m_maxButton; }
+    bool minButton() const { return m_minButton; }
+    StartPosition startPosition() const { return m_startPosition; }
+    int startLeft() const { return m_startLeft; }
+    int startTop() const { return m_startTop; }
     bool controlBox() const { return m_controlBox; }
     bool showInTaskbar() const { return m_showInTaskbar; }
     const std::string& backgroundPicture() const { return m_backgroundPicture; }
@@ -187,6 +195,13 @@ protected:
         m_controlBox = controlBox;
         m_showInTaskbar = showInTaskbar;
     }
+    void setMinButton(bool shown) { m_minButton = shown; }
+    void setStartPosition(StartPosition where, int leftTwips = 0, int topTwips = 0)
+    {
+        m_startPosition = where;
+        m_startLeft = leftTwips;
+        m_startTop = topTwips;
+    }
     void setBackgroundPicture(std::string hostPath) { m_backgroundPicture = std::move(hostPath); }
     void setStatusPanels(std::vector<std::string> panels, std::string tooltip = {})
     {
@@ -206,6 +221,9 @@ private:
     int m_width = 0, m_height = 0;
     Rgb m_backColor{255, 255, 255};
     bool m_fixedBorder = true, m_maxButton = false, m_controlBox = true, m_showInTaskbar = true;
+    bool m_minButton = true;
+    StartPosition m_startPosition = StartPosition::CentreScreen;
+    int m_startLeft = 0, m_startTop = 0;
     std::string m_backgroundPicture;
     std::vector<std::unique_ptr<Control>> m_controls;
     std::map<std::string, Control*> m_byName;

@@ -1,5 +1,6 @@
 // The help viewer and the auxiliary windows on the desktop: the help file at its contents, the
-// dedication's check mark, the about box's keys, the read-only biography.
+// dedication's check mark, the about box's keys, the read-only biography; the frames and places
+// of the about box, the shortcut-keys window and the help viewer.
 #include "program_fixture.h"
 
 #include "help_viewer.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include <filesystem>
@@ -139,6 +141,56 @@ private slots:
             QVERIFY(heading->alignment().testFlag(Qt::AlignHCenter));
         }
         QVERIFY(p.widget<QLabel>("Label3", "frmHelp")->alignment().testFlag(Qt::AlignLeft));
+    }
+
+    // The about box: a dialog frame without minimise and maximise buttons, kept out of the task
+    // bar, at 2340, 1935 twips from the screen's corner; the shortcut-keys window: no minimise or
+    // maximise button either, in the task bar, where the desktop puts new windows.
+    void theAboutBoxAndTheShortcutKeysHaveTheirFramesAndPlaces()
+    {
+        RunningProgram p;
+        trigger(p, "mnuAbout1");
+        QMainWindow* about = p.window("frmAbout");
+        QVERIFY(about && about->isVisible());
+        const Qt::WindowFlags a = about->windowFlags();
+        QCOMPARE(a & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(a.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!a.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!a.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(about->pos() - about->screen()->geometry().topLeft(), QPoint(2340 / 15, 1935 / 15));
+        QCOMPARE(about->minimumSize(), about->maximumSize());
+
+        QTest::keyClick(p.window(), Qt::Key_F1, Qt::ShiftModifier);
+        QMainWindow* keys = p.window("frmHelp");
+        QVERIFY(keys && keys->isVisible());
+        const Qt::WindowFlags k = keys->windowFlags();
+        QCOMPARE(k & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(k.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!k.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!k.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY2(!keys->testAttribute(Qt::WA_Moved), "the program placed the shortcut-keys window itself");
+        QCOMPARE(keys->minimumSize(), keys->maximumSize());
+    }
+
+    // The help viewer opens centred over the window it was asked from, each time it opens anew.
+    void theHelpViewerOpensOverTheAskingWindow()
+    {
+        RunningProgram p;
+        std::filesystem::copy_file(HelpSource, p.dir() / "MDHelp400.HLP");
+        trigger(p, "mnuHelp1");
+        HelpViewer* viewer = helpViewer();
+        QVERIFY(viewer);
+        viewer->close();
+        // Small enough for the test screen to hold it wherever the record window stands.
+        viewer->resize(200, 120);
+        for (const QPoint at : {QPoint(10, 20), QPoint(40, 200)}) {
+            p.window()->move(at);
+            trigger(p, "mnuHelp1");
+            QCOMPARE(helpViewer(), viewer);
+            const QPoint off = viewer->frameGeometry().center() - p.window()->frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2 off centre").arg(off.x()).arg(off.y())));
+            viewer->close();
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 // The cover panel on real widgets: IMAGE widens the window until the panel shows, and a click on
-// the panel's caption line puts the cover itself on the clipboard.
+// the panel's caption line puts the cover itself on the clipboard. The enlarged covers open with
+// their pictures whole inside the window, the back cover a step from the front one.
 #include "form_window.h"
 #include "platform/paths.h"
 #include "program.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +32,7 @@ private slots:
     void cleanup();
     void imageWidensTheWindowToShowThePanel();
     void theCaptionLineCopiesTheRealPicture();
+    void theEnlargedCoversAreWholeAndTheBackStepsFromTheFront();
 
 private:
     FormWindow& recordWindow();
@@ -54,6 +58,7 @@ void CoversQtTest::init()
     const fs::path covers = dir / "drive_c" / "Program Files" / "Melodrion400" / "Covers";
     fs::create_directories(covers);
     fs::copy_file(MELODRION_FIXTURES "/pictures/wide-600x400.jpg", covers / "CD 1111.jpg");
+    fs::copy_file(MELODRION_FIXTURES "/pictures/tall-300x450.jpg", covers / "CD 1111B.jpg");
 
     m_oldCwd = fs::current_path();
     fs::current_path(dir);
@@ -122,6 +127,41 @@ void CoversQtTest::theCaptionLineCopiesTheRealPicture()
     QCOMPARE(copied.size(), QSize(600, 400));
     const QColor middle = copied.pixelColor(300, 200);
     QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, "the picture is the red cover");
+}
+
+void CoversQtTest::theEnlargedCoversAreWholeAndTheBackStepsFromTheFront()
+{
+    FormWindow& w = recordWindow();
+    QTest::mouseClick(w.widget("Command10"), Qt::LeftButton);
+    QTest::mouseClick(w.widget("Image2"), Qt::LeftButton);
+    QTest::mouseClick(w.widget("Label20"), Qt::LeftButton);
+    auto* front = dynamic_cast<FormWindow*>(m_platform->window("frmCoverImage"));
+    auto* back = dynamic_cast<FormWindow*>(m_platform->window("frmBackImage"));
+    QVERIFY(front && back);
+    QVERIFY(front->isVisible() && back->isVisible());
+
+    // Every control of the window definition, shown or not, lies inside the client area.
+    for (FormWindow* cover : {front, back}) {
+        QWidget* client = cover->centralWidget();
+        for (const char* name : {"Image1", "Image2", "Command1", "Command2"}) {
+            QWidget* c = cover->widget(name);
+            QVERIFY(c);
+            QVERIFY2(client->rect().contains(c->geometry()),
+                     qPrintable(QStringLiteral("%1 of %2 at %3,%4 %5x%6 in %7x%8")
+                                    .arg(name, cover->objectName())
+                                    .arg(c->x()).arg(c->y()).arg(c->width()).arg(c->height())
+                                    .arg(client->width()).arg(client->height())));
+        }
+    }
+    // The tall back picture fills its box to the window's lower edge.
+    QCOMPARE(back->widget("Image2")->geometry().bottom(), back->centralWidget()->rect().bottom());
+
+    // The front cover stands centred; the back cover one step down and right of it.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint centred = screen.center() - QPoint(front->width() / 2, front->height() / 2);
+    QCOMPARE(front->pos(), centred);
+    const QPoint step = back->pos() - front->pos();
+    QVERIFY2(step.x() > 0 && step.x() == step.y(), qPrintable(QStringLiteral("%1, %2").arg(step.x()).arg(step.y())));
 }
 
 QTEST_MAIN(CoversQtTest)

@@ -5,6 +5,7 @@
 #include "qt_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStatusBar>
 #include <QStringListModel>
 #include <QTimer>
@@ -118,7 +120,9 @@ FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr),
     } else {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (form.controlBox())
-            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (form.controlBox() && form.minButton())
+            flags |= Qt::WindowMinimizeButtonHint;
         if (form.maxButton())
             flags |= Qt::WindowMaximizeButtonHint;
     }
@@ -690,10 +694,7 @@ void FormWindow::showForm()
     if (!m_shownOnce) {
         m_shownOnce = true;
         sizeChanged();
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            const QRect area = s->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+        placeFirstTime();
     }
     show();
     raise();
@@ -702,6 +703,40 @@ void FormWindow::showForm()
         m_pendingFocus->setFocus(Qt::OtherFocusReason);
         m_pendingFocus = nullptr;
     }
+}
+
+void FormWindow::placeFirstTime()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    switch (m_form.startPosition()) {
+    case StartPosition::PlatformDefault:
+        return; // the desktop places it
+    case StartPosition::Manual:
+        move(screen->geometry().topLeft() + QPoint(pixels(m_form.startLeft()), pixels(m_form.startTop())));
+        return;
+    case StartPosition::CentreScreen:
+        break;
+    }
+    const QRect area = screen->availableGeometry();
+    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+    // A window that would open exactly over another of ours (the back cover over the front
+    // one) steps down and right as the desktop cascades windows, so both stay in reach.
+    int step = 0;
+    std::vector<QPoint> taken;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* other = dynamic_cast<FormWindow*>(w);
+        if (!other || other == this || !other->isVisible())
+            continue;
+        taken.push_back(other->pos());
+        step = std::max(step, other->geometry().top() - other->frameGeometry().top());
+    }
+    if (step <= 0)
+        step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 4;
+    for (int tries = 0; tries < 16 && std::find(taken.begin(), taken.end(), at) != taken.end(); ++tries)
+        at += QPoint(step, step);
+    move(at);
 }
 
 void FormWindow::unload()

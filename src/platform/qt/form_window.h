@@ -68,6 +68,7 @@ private:
     void applyItems(const Control& c, QComboBox* combo);
     void applyPicture(const Control& c, QLabel* label);
     void updateDatePanel();
+    void placeFirstTime();
     void coreCall(const std::function<void()>& call);
 
     QtPlatform& m_platform;

@@ -3,9 +3,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace melodrion {
 
@@ -40,8 +43,18 @@ HelpViewer::HelpViewer() : QWidget(nullptr, Qt::Window)
     });
 }
 
-void HelpViewer::openContents(const QString& hostPath)
+void HelpViewer::openContents(const QString& hostPath, const QWidget* asking)
 {
+    if (!isVisible() && asking && asking->isVisible()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(asking->frameGeometry().center());
+        if (const QScreen* screen = asking->screen()) {
+            const QRect area = screen->availableGeometry();
+            frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+            frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+        }
+        move(frame.topLeft());
+    }
     const QFileInfo info(hostPath);
     m_file = info.absoluteFilePath();
     if (!info.isFile() || !info.isReadable()) {

@@ -15,8 +15,10 @@ class HelpViewer : public QWidget {
 public:
     HelpViewer();
 
-    // Shows the file at its contents page and brings the viewer to the front.
-    void openContents(const QString& hostPath);
+    // Shows the file at its contents page and brings the viewer to the front. A viewer that is
+    // not on screen yet opens centred over `asking`, the window the person asked from (if any),
+    // within the screen.
+    void openContents(const QString& hostPath, const QWidget* asking = nullptr);
 
     QTextBrowser* browser() const { return m_browser; }
 

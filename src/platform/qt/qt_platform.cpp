@@ -562,7 +562,7 @@ void QtPlatform::openHelp(const std::string& hostPath)
 {
     if (!m_helpViewer)
         m_helpViewer = std::make_unique<HelpViewer>();
-    m_helpViewer->openContents(QString::fromStdString(hostPath));
+    m_helpViewer->openContents(QString::fromStdString(hostPath), dialogParent());
 }
 
 std::optional<std::string> QtPlatform::readRegistry(const std::string& key, const std::string& value)
