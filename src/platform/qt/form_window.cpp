@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -315,6 +316,15 @@ void FormWindow::apply(const Control& c, QWidget* w)
             pal.setColor(QPalette::Window, color(*c.backColor));
         l->setPalette(pal);
         l->setAutoFillBackground(!c.transparent && c.backColor);
+        // Over a picture, a transparent label's text gets a halo of the window's colour, so that
+        // it stays readable where the picture is busy behind it.
+        if (c.transparent && !m_form.backgroundPicture().empty() && !l->graphicsEffect()) {
+            auto* halo = new QGraphicsDropShadowEffect(l);
+            halo->setOffset(0, 0);
+            halo->setBlurRadius(8);
+            halo->setColor(color(m_form.backColor()));
+            l->setGraphicsEffect(halo);
+        }
         break;
     }
     case ControlKind::TextBox: {
