@@ -29,7 +29,10 @@ void RecordScanner::unmap()
 
 void RecordScanner::forget()
 {
-    unmap();
+    // A mapped block shows the file as it is, so it may stay: only a block kept as it was read
+    // (or read, or past the end) is dropped.
+    if (m_map)
+        return;
     m_base = nullptr;
     m_first = m_end = 0;
 }
@@ -45,7 +48,9 @@ void RecordScanner::keepAsRead()
 
 void RecordScanner::fill(std::int32_t first)
 {
-    forget();
+    unmap();
+    m_base = nullptr;
+    m_first = m_end = 0;
     if (first < 1)
         throw Failure(Condition::BadRecordNumber, "Bad record number");
     const std::uint64_t at = static_cast<std::uint64_t>(first - 1) * RecordLength;

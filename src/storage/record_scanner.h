@@ -36,7 +36,8 @@ public:
                 __builtin_prefetch(e + PrefetchAhead * RecordLength + line);
         return e;
     }
-    // Drops the block held, so the next entry is read afresh from the file.
+    // Drops the block held, so the next entry is read afresh from the file. (A block still mapped
+    // is the file itself and stays.)
     void forget();
 
     static constexpr std::int32_t EntriesPerBlock = 9216; // 4,193,280 bytes
