@@ -190,28 +190,36 @@ std::string& FrmMulti::cell(int row, int column)
 void FrmMulti::ShowCR()
 {
     recordFile().read(CurrentNo, RecordBuffer);
+    listRecordBuffer();
+}
+
+void FrmMulti::listRecordBuffer()
+{
     ++PageRow;
     const CatalogRecord& r = RecordBuffer;
     DrawingArea& area = drawing();
-    const std::string five(5, ' ');
-    area.printItems({PrintItem::Text(fieldText(r, Field::Identity) + five + fieldText(r, Field::Composer) + five +
-                                     fieldText(r, Field::Title))});
-    area.printItems({PrintItem::Text(fieldText(r, Field::Orchestra))});
-    area.printItems({PrintItem::Text(fieldText(r, Field::Soloists))});
+    // A search lists thousands of entries: the lines and cells are made in kept room.
+    m_line.assign(r.field(Field::Identity)).append(5, ' ').append(r.field(Field::Composer)).append(5, ' ');
+    m_line.append(r.field(Field::Title));
+    area.printText(m_line);
+    area.printText(r.field(Field::Orchestra));
+    area.printText(r.field(Field::Soloists));
     area.printItems({PrintItem::Text(fieldText(r, Field::Cover)), PrintItem::TabTo(120), PrintItem::Text("Opus No ="),
                      PrintItem::Number(CurrentNo)});
 
     std::string& first = cell(PageRow, 1); // a ninth row fails here, after the text lines
-    first = fieldText(r, Field::Identity) + std::string(35, ' ') + "Opus No =" + numberText(CurrentNo);
-    cell(PageRow, 2) = fieldText(r, Field::Composer) + "  " + fieldText(r, Field::Title);
-    cell(PageRow, 3) = fieldText(r, Field::Orchestra);
-    cell(PageRow, 4) = fieldText(r, Field::Soloists);
-    cell(PageRow, 5) = fieldText(r, Field::Cover);
-    cell(PageRow, 6) = fieldText(r, Field::Composer);
-    cell(PageRow, 7) = fieldText(r, Field::Title);
+    first.assign(r.field(Field::Identity)).append(35, ' ').append("Opus No =");
+    appendNumberText(first, CurrentNo);
+    cell(PageRow, 2).assign(r.field(Field::Composer)).append("  ").append(r.field(Field::Title));
+    cell(PageRow, 3).assign(r.field(Field::Orchestra));
+    cell(PageRow, 4).assign(r.field(Field::Soloists));
+    cell(PageRow, 5).assign(r.field(Field::Cover));
+    cell(PageRow, 6).assign(r.field(Field::Composer));
+    cell(PageRow, 7).assign(r.field(Field::Title));
 
-    area.printItems({PrintItem::Text(rule('_'))});
-    setCaption(std::string(IdleCaption) + " - Opus No: " + numberText(CurrentNo) + "  of " + numberText(RecordCount));
+    area.printText(rule('_'));
+    static const std::string head = std::string(IdleCaption) + " - Opus No: ";
+    setCaption(m_listedCaption.text(head, CurrentNo, RecordCount));
 }
 
 void FrmMulti::ShowSRN()

@@ -34,6 +34,8 @@ public:
     // shows the entry in the caption. A ninth row fails with SubscriptOutOfRange after the four
     // text lines are drawn.
     void ShowCR();
+    // ShowCR for the entry already in RecordBuffer.
+    void listRecordBuffer();
     // The searching caption from SearchCounter and RecordCount.
     void ShowSRN();
     // The idle caption.
@@ -86,6 +88,8 @@ private:
 
     std::unique_ptr<RecordFile> m_file;
     CountingCaption m_searchCaption;
+    CountingCaption m_listedCaption; // ShowCR's caption as last made
+    std::string m_line;              // ShowCR's first line, made in kept room
     bool m_holdResults = false;
     std::unique_ptr<AppendSet> m_results; // open from the first page a search saves to its end
     OutputFile* m_longResults = nullptr;

@@ -8,6 +8,7 @@
 #include "search/match.h"
 #include "storage/record_scanner.h"
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
@@ -298,7 +299,11 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
 
         ++listedOnPage;
         w.CurrentNo = static_cast<std::int32_t>(pos);
-        attempt([&] { w.ShowCR(); });
+        // The entry is where the scan just saw it: listed from there, as ShowCR would read it.
+        attempt([&] {
+            std::memcpy(w.RecordBuffer.bytes(), scanner->entry(static_cast<std::int32_t>(pos)), RecordLength);
+            w.listRecordBuffer();
+        });
         if (listedOnPage == FrmMulti::PageRows) {
             MsgResult answer =
                 message(app, "Shall I print these Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);

@@ -1,25 +1,36 @@
 #include "printer.h"
 
+#include <algorithm>
+
 #include "number_text.h"
 
 namespace melodrion {
 
 // A line break inside a text (a soloists field holds them) ends the printed line there, as the
 // printer does; zero bytes (a field read past the file's end) print as blanks.
-void TextSurface::appendText(const std::string& text)
+void TextSurface::appendText(std::string_view text)
 {
     size_t from = 0;
     for (;;) {
         size_t br = text.find("\r\n", from);
         size_t end = br == std::string::npos ? text.size() : br;
-        for (size_t i = from; i < end; ++i)
-            m_line += text[i] == '\0' ? ' ' : text[i];
+        const size_t at = m_line.size();
+        m_line.append(text.substr(from, end - from));
+        std::replace(m_line.begin() + static_cast<std::ptrdiff_t>(at), m_line.end(), '\0', ' ');
         if (br == std::string::npos)
             return;
         emitLine(m_line);
         m_line.clear();
         from = br + 2;
     }
+}
+
+void TextSurface::printText(std::string_view text)
+{
+    appendText(text);
+    emitLine(m_line);
+    m_line.clear();
+    m_open = false;
 }
 
 void TextSurface::printItems(const std::vector<PrintItem>& items, bool keepLineOpen)

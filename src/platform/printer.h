@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace melodrion {
@@ -33,6 +34,8 @@ public:
     void printItems(const std::vector<PrintItem>& items, bool keepLineOpen = false);
     // An empty line (ends the open line, if any, first... as a bare Print does).
     void printEmptyLine() { printItems({}); }
+    // As printItems with the one text item, without making the item.
+    void printText(std::string_view text);
 
     virtual void setFont(const std::string& name, double points) = 0;
     virtual void setForeColor(Rgb color) = 0;
@@ -49,7 +52,7 @@ protected:
     bool lineOpen() const { return m_open; }
 
 private:
-    void appendText(const std::string& text);
+    void appendText(std::string_view text);
 
     std::string m_line;
     bool m_open = false;

@@ -103,6 +103,7 @@ TEST_F(MultiPageBuffer, ANinthRowIsRefusedAfterItsTextLinesAreDrawn)
 {
     for (int n = 1; n <= 8; ++n)
         list(n);
+    m_platform->line("-"); // writes out the lines held back
     const size_t drawnBefore = count(transcript(), "draw frmMulti");
     m_window->CurrentNo = 9;
     try {
@@ -111,7 +112,7 @@ TEST_F(MultiPageBuffer, ANinthRowIsRefusedAfterItsTextLinesAreDrawn)
     } catch (const Failure& f) {
         EXPECT_EQ(f.number(), 9);
     }
-    m_platform->line("-"); // writes out the captions held back
+    m_platform->line("-"); // writes out the lines held back
     EXPECT_EQ(count(transcript(), "draw frmMulti") - drawnBefore, 4u); // no rule
     EXPECT_EQ(m_window->caption(), "Melodrion 5.0x64 - My Music Collection - Opus No:  8  of  12");
     EXPECT_EQ(m_window->cell(8, 1).substr(0, 4), "CD 8");

@@ -35,6 +35,8 @@ std::string quote(const std::string& utf8)
 
 namespace {
 
+const std::string PrintHead = "print \"";
+
 std::string q(const std::string& cp1253) { return quote(codepage::toUtf8(cp1253)); }
 
 // Whether a text may be written as it stands: printable ASCII with nothing to escape.
@@ -172,7 +174,7 @@ public:
 protected:
     void emitLine(const std::string& text) override
     {
-        m_p.line("print " + q(text));
+        m_p.quotedLine(PrintHead, text);
         m_y += static_cast<int>(std::lround(m_points * 20 * 1.2));
     }
 
@@ -206,13 +208,15 @@ public:
 protected:
     void emitLine(const std::string& text) override
     {
-        m_p.line("draw " + m_form.name() + " " + q(text));
+        // A multi search draws five lines for every entry it lists.
+        m_p.quotedLine(m_head, text);
         m_y += 195; // a line of the window's default font
     }
 
 private:
     ScriptPlatform& m_p;
     const Form& m_form;
+    const std::string m_head = "draw " + m_form.name() + " \"";
     int m_y = 0;
 };
 

@@ -41,6 +41,10 @@ public:
 
     // Writes a transcript line as it stands, after the caption and status lines gathered.
     void line(const std::string& text);
+    // Writes head (which ends in an opening quote), text in the code page, and the closing quote
+    // as a line: the text escaped and converted as the transcript wants, gathered with the caption
+    // lines when it needs neither.
+    void quotedLine(const std::string& head, const std::string& text) { pendQuoted(head, text); }
 
     // --- Platform ---
     void formLoaded(Form&) override;
