@@ -24,19 +24,7 @@ void copyInto(FileSet& set, const fs::path& source, const fs::path& destination)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{in};
-    OutputFile& out = set.add(destination);
-    for (;;) {
-        char* block = out.room(OutputFile::BufferSize);
-        ssize_t n = ::read(in, block, OutputFile::BufferSize);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno("Cannot read " + source.string(), errno);
-        }
-        if (n == 0)
-            break;
-        out.advance(static_cast<std::size_t>(n));
-    }
+    set.add(destination).copyFrom(in, source);
 }
 
 void copyFileSafely(const fs::path& source, const fs::path& destination)

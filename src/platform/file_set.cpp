@@ -102,6 +102,40 @@ void OutputFile::flush()
     }
 }
 
+void OutputFile::copyFrom(int in, const fs::path& source)
+{
+    flush();
+    bool bySystem = true;
+    for (;;) {
+        if (bySystem) {
+            const ssize_t n = ::copy_file_range(in, nullptr, m_fd, nullptr, std::size_t{1} << 30, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return;
+            if (errno == EINTR)
+                continue;
+            // Files the system cannot copy between (other file systems on old kernels, special files).
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+                errno == EISDIR) {
+                bySystem = false;
+                continue;
+            }
+            fail(m_target, errno);
+        }
+        char* block = room(BufferSize);
+        const ssize_t n = ::read(in, block, BufferSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno("Cannot read " + source.string(), errno);
+        }
+        if (n == 0)
+            return;
+        advance(static_cast<std::size_t>(n));
+    }
+}
+
 void OutputFile::closeChecked()
 {
     flush();

@@ -59,6 +59,9 @@ public:
     void advance(std::size_t used) { m_held += used; }
     // Hands what is buffered to the system; fails with a WriteFailure naming the final file.
     void flush();
+    // Appends the rest of an open file, copied by the system itself where it can (no trip through
+    // our memory), else through the buffer. A failed read fails as a Failure naming `source`.
+    void copyFrom(int fd, const std::filesystem::path& source);
 
     const std::filesystem::path& target() const { return m_target; }
 
