@@ -8,14 +8,16 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace melodrion::exchange {
 
 namespace {
 
-// The entries one piece of work formats: whole blocks of the record scanner.
-constexpr std::int32_t EntriesPerJob = RecordScanner::EntriesPerBlock * 32;
+// The entries one piece of work formats: a few megabytes of the record file.
+constexpr std::int32_t EntriesPerJob = 8192;
 // The most one entry's row can take: every byte three bytes of UTF-8 or a six-byte JSON escape,
 // with the names, separators and number around them.
 constexpr std::size_t MaxRowBytes = RecordLength * 6 + 256;
@@ -156,6 +158,38 @@ void appendField(std::string& out, const char* e, const FieldLayout& l, Format f
 struct Job {
     std::int32_t first, last;
 };
+
+// Scanners for the workers. A scanner tells its record file when it comes and goes, which is
+// not done from several threads at once: they are all made and dropped by the calling thread,
+// and the workers only borrow them.
+class ScannerPool {
+public:
+    ScannerPool(const RecordFile& file, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            m_all.push_back(std::make_unique<RecordScanner>(file));
+        for (auto& s : m_all)
+            m_free.push_back(s.get());
+    }
+    RecordScanner& take()
+    {
+        std::lock_guard lock(m_mutex);
+        RecordScanner* s = m_free.back();
+        m_free.pop_back();
+        return *s;
+    }
+    void give(RecordScanner& s)
+    {
+        s.forget();
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(&s);
+    }
+
+private:
+    std::vector<std::unique_ptr<RecordScanner>> m_all;
+    std::vector<RecordScanner*> m_free;
+    std::mutex m_mutex;
+};
 struct Rows {
     std::string text;
     std::int64_t rows = 0;
@@ -197,8 +231,15 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     // the rows before, so every object but the very first begins with one, and the first row
     // written is put right when it is handed on.
     std::int64_t rows = 0;
+    const unsigned workers = exchangeWorkers();
+    ScannerPool scanners(file, workers);
     auto format1 = [&](Job& job, Rows& r) {
-        RecordScanner scanner(file);
+        RecordScanner& scanner = scanners.take();
+        struct Give {
+            ScannerPool& pool;
+            RecordScanner& scanner;
+            ~Give() { pool.give(scanner); }
+        } give{scanners, scanner};
         r.text.reserve(static_cast<std::size_t>(job.last - job.first + 1) * 200);
         for (std::int32_t n = job.first; n <= job.last; ++n) {
             const char* e = scanner.entry(n);
@@ -240,7 +281,6 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
         if (progress)
             progress->done.store(r.last, std::memory_order_relaxed);
     };
-    const unsigned workers = exchangeWorkers();
     OrderedWork<Job, Rows> work(workers, workers * 2, format1, write);
     for (std::int32_t first = 1; first <= count; first += EntriesPerJob) {
         const std::int32_t last = count - first < EntriesPerJob ? count : first + EntriesPerJob - 1;

@@ -145,3 +145,26 @@ TEST_F(ToolTest, TheSampleCatalogueSurvivesItsCsv)
     ASSERT_FALSE(original.empty());
     EXPECT_TRUE(readFile("rebuilt.dat") == original);
 }
+
+// A catalogue large enough to be exported in many pieces at once comes back whole and in order.
+TEST_F(ToolTest, ALargeCatalogueSurvivesItsExportInPieces)
+{
+    std::string catalogue;
+    const std::string odd = oddCatalogue();
+    for (int i = 0; i < 30000; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i) % 9;
+        std::string e = odd.substr(k * RecordLength, RecordLength);
+        const std::string n = std::to_string(i);
+        std::copy(n.begin(), n.end(), e.begin() + 45 + 40); // the entry's number late in its composer
+        catalogue += e;
+    }
+    writeFile("Melodrion.dat", catalogue);
+    for (const char* format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        auto r = tool(std::string("export --format ") + format + " -o out." + format);
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = tool(std::string("import --replace out.") + format + " rebuilt.dat");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(readFile("rebuilt.dat") == catalogue);
+    }
+}
