@@ -38,7 +38,9 @@
 
 namespace melodrion {
 
-QtPlatform::QtPlatform(PathMap paths) : m_paths(std::move(paths))
+QtPlatform::QtPlatform(PathMap paths)
+    : m_paths(std::move(paths)),
+      m_openFolder([](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
 {
     // The program ends when the window objects say so, not when the last window hides (the
     // record window hides before the splash or the multi window shows).
@@ -332,6 +334,50 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event)
 
 // --- modal boxes ---
 
+namespace {
+
+// The program's own paths a message names ("C:\Program Files\Melodrion400\..."): each runs from
+// its drive letter to the end of its line, less a closing full stop or comma.
+std::vector<std::string> programPathsIn(const std::string& prompt)
+{
+    std::vector<std::string> found;
+    size_t lineStart = 0;
+    while (lineStart <= prompt.size()) {
+        size_t lineEnd = prompt.find("\r\n", lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = prompt.size();
+        const std::string line = prompt.substr(lineStart, lineEnd - lineStart);
+        for (size_t at = 0; at + 3 <= line.size(); ++at) {
+            if ((line[at] == 'C' || line[at] == 'c') && line[at + 1] == ':' && line[at + 2] == '\\' &&
+                (at == 0 || line[at - 1] == ' ' || line[at - 1] == '"' || line[at - 1] == '<')) {
+                std::string path = line.substr(at);
+                while (!path.empty() && (path.back() == ' ' || path.back() == '.' || path.back() == ',' ||
+                                         path.back() == '"' || path.back() == '>'))
+                    path.pop_back();
+                found.push_back(path);
+                break;
+            }
+        }
+        lineStart = lineEnd + 2;
+    }
+    return found;
+}
+
+// The nearest folder of a host path that exists: the path itself, or the first of its parents.
+QString nearestFolder(const QString& hostPath)
+{
+    QFileInfo info(hostPath);
+    if (info.isDir())
+        return info.absoluteFilePath();
+    QDir dir = info.absoluteDir();
+    while (!dir.exists() && !dir.isRoot())
+        if (!dir.cdUp())
+            break;
+    return dir.absolutePath();
+}
+
+} // namespace
+
 MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,
                                   const std::string& title, bool secondDefault)
 {
@@ -358,6 +404,28 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
     for (auto& [button, result] : order)
         made.push_back(box.addButton(button));
     box.setDefaultButton(static_cast<QPushButton*>(made[secondDefault && made.size() > 1 ? 1 : 0]));
+    // The message keeps the program's own path; below it the box says where that is on this
+    // computer, and a button opens the folder without closing the box.
+    const std::vector<std::string> programPaths = programPathsIn(prompt);
+    if (!programPaths.empty()) {
+        QStringList lines;
+        QString folder;
+        for (const auto& path : programPaths) {
+            const QString host = QString::fromStdString(m_paths.host(path).string());
+            lines << host;
+            if (folder.isEmpty())
+                folder = nearestFolder(host);
+        }
+        box.setInformativeText(QStringLiteral("On this computer:\n") + lines.join(QLatin1Char('\n')));
+        auto* open = box.addButton(QStringLiteral("Open &Folder"), QMessageBox::ActionRole);
+        open->setObjectName(QStringLiteral("openFolder"));
+        // Its click is ours alone: the box's own handling would close the box.
+        QObject::disconnect(open, &QAbstractButton::clicked, nullptr, nullptr);
+        connect(open, &QAbstractButton::clicked, this, [this, folder] {
+            if (m_openFolder)
+                m_openFolder(folder);
+        });
+    }
     if (buttons == MsgButtons::OK)
         box.setEscapeButton(made[0]);
     else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)

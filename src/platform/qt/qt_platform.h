@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include <deque>
@@ -84,6 +85,9 @@ public:
     char dateSeparator() const override;
     char timeSeparator() const override;
 
+    // Opens a folder in the desktop's file manager; a test may put its own opener in.
+    void setFolderOpener(std::function<void(const QString& folder)> open) { m_openFolder = std::move(open); }
+
     // --- for the windows ---
     // A caption or status change is waiting in a window.
     void refreshSoon();
@@ -101,6 +105,7 @@ private:
     void trackLockKeys(const QEvent* event);
 
     PathMap m_paths;
+    std::function<void(const QString&)> m_openFolder;
     std::map<const Form*, FormWindow*> m_windows;
     std::vector<FormWindow*> m_shownOrder;
     std::unique_ptr<QtPrinter> m_printer;
