@@ -20,6 +20,29 @@ std::array<unsigned char, 256> buildOddBytes()
     return t;
 }
 
+// Whether the bytes may hold a zero byte or one the code page leaves undefined. Words of eight
+// bytes without a zero byte and without a byte from 0x80 up (blanks, Latin text) are passed at once.
+bool mayHoldOddBytes(const char* p, std::size_t n, const std::array<unsigned char, 256>& odd)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if ((((w - Ones) & ~w) | w) & Highs) {
+            unsigned char any = 0;
+            for (std::size_t k = i; k < i + 8; ++k)
+                any |= odd[static_cast<unsigned char>(p[k])];
+            if (any)
+                return true;
+        }
+    }
+    unsigned char any = 0;
+    for (; i < n; ++i)
+        any |= odd[static_cast<unsigned char>(p[i])];
+    return any != 0;
+}
+
 bool allBlank(const char* p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
@@ -66,10 +89,7 @@ CatalogueFacts examineCatalogue(const RecordFile& file, const std::function<void
         else if (shownIs(e, identityWidth, NewEntryIdentity) && allBlank(e + restOffset, RecordLength - restOffset))
             ++facts.newEmpty;
 
-        unsigned char any = 0;
-        for (std::size_t i = 0; i < present; ++i)
-            any |= odd[static_cast<unsigned char>(e[i])];
-        if (any) {
+        if (mayHoldOddBytes(e, present, odd)) {
             for (std::size_t f = 0; f < FieldCount; ++f) {
                 const FieldLayout& l = kFieldLayout[f];
                 for (std::size_t i = l.offset; i < l.offset + l.width && i < present; ++i) {
