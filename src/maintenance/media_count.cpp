@@ -52,11 +52,13 @@ void countMedia(FrmIstoriki& w)
         const char* e = scanner.entry(n);
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
         // once in BoxesEvery entries (no screen shows a million entries a second), and the media
-        // icon is chosen for the entry that stays on screen.
+        // icon is chosen for the entry that stays on screen. The record buffer takes only the
+        // entries the boxes show: ShowCR reads it afresh after the walk.
         w.CurrentNo = n;
-        std::memcpy(w.RecordBuffer.bytes(), e, RecordLength);
-        if (n % BoxesEvery == 1 || n == last)
+        if (n % BoxesEvery == 1 || n == last) {
+            std::memcpy(w.RecordBuffer.bytes(), e, RecordLength);
             w.showInBoxes(w.RecordBuffer);
+        }
         w.setPlainCaption();
         const bool grew = counter.add(e);
         if (filtered || grew)
