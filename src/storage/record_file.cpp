@@ -102,8 +102,11 @@ void RecordFile::write(std::int32_t n, const CatalogRecord& record)
     if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0)
         throw Failure(Condition::FileNotFound,
                       "Opus Number " + std::to_string(n) + " could not be saved: the record file Melodrion.dat was removed");
-    for (RecordScanner* s : m_scanners)
-        s->keepAsRead();
+    {
+        const std::lock_guard lock(m_scannersLock);
+        for (RecordScanner* s : m_scanners)
+            s->keepAsRead();
+    }
     // An entry past the end is appended whole or not at all, so the file never gains a piece of one.
     writeWholeAt(m_fd, static_cast<off_t>(n - 1) * static_cast<off_t>(RecordLength), record.bytes(), RecordLength,
                  m_path, "Opus Number " + std::to_string(n) + " could not be saved");

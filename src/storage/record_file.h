@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace melodrion {
@@ -52,7 +53,9 @@ private:
     std::filesystem::path m_path;
     int m_fd = -1;
     // The scanners reading this file; each keeps the block it holds as read before a write.
+    // Scanners may come and go on several threads at once.
     mutable std::vector<RecordScanner*> m_scanners;
+    mutable std::mutex m_scannersLock;
 };
 
 } // namespace melodrion

@@ -9,11 +9,16 @@
 
 namespace melodrion {
 
-RecordScanner::RecordScanner(const RecordFile& file) : m_file(file) { m_file.m_scanners.push_back(this); }
+RecordScanner::RecordScanner(const RecordFile& file) : m_file(file)
+{
+    const std::lock_guard lock(m_file.m_scannersLock);
+    m_file.m_scanners.push_back(this);
+}
 
 RecordScanner::~RecordScanner()
 {
     unmap();
+    const std::lock_guard lock(m_file.m_scannersLock);
     auto& s = m_file.m_scanners;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
 }

@@ -14,6 +14,7 @@ namespace melodrion {
 // A block reflects the file as it was when it was read: a write through the RecordFile while a
 // block is held keeps a copy of that block first; whoever writes calls forget() afterwards to see
 // the new bytes. (The file must not be cut short by another program while it is scanned.)
+// Scanners of one file may be made, used and dropped on several threads, each scanner on one.
 class RecordScanner {
 public:
     explicit RecordScanner(const RecordFile& file);
