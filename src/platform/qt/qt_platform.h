@@ -50,8 +50,9 @@ public:
     // The window of a loaded form, or null.
     QMainWindow* window(const std::string& formName) const;
 
-    // How often a running handler's caption and status changes reach the screen.
-    static constexpr int RefreshMs = 40;
+    // How often a running handler's caption and status changes reach the screen: about 30 times
+    // a second, as often as an eye follows a counter; the last change always shows.
+    static constexpr int RefreshMs = 33;
 
     // --- Platform ---
     void formLoaded(Form&) override;
