@@ -3,10 +3,9 @@
 #include "catalogue_writer.h"
 #include "delimited.h"
 #include "import_convert.h"
+#include "import_json.h"
 #include "ordered_work.h"
 #include "text.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <deque>
@@ -57,22 +56,6 @@ std::optional<std::size_t> columnOf(const std::vector<std::string>& header, std:
     return std::nullopt;
 }
 
-std::string missingText(const std::vector<std::string>& names, const char* what)
-{
-    std::string s = names.size() == 1 ? std::string("no ") + what + " '" : std::string("no ") + what + "s '";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        s += (i ? "', '" : "") + names[i];
-    return s + "'";
-}
-
-struct Counter {
-    ImportResult& result;
-    void add(StoreCounts c)
-    {
-        result.cuts += c.cuts;
-        result.standIns += c.standIns;
-    }
-};
 
 // Rows are read in order by the calling thread, converted by several, and written in order by one.
 constexpr std::size_t RowsPerJob = 4096;
@@ -112,7 +95,7 @@ void importDelimited(const InputText& in, const ImportOptions& o, CatalogueWrite
             missing.push_back(o.columns.names[f]);
     }
     if (!missing.empty())
-        throw ImportError(in.name() + ": the header row has " + missingText(missing, "column"));
+        throw ImportError(in.name() + ": the header row has " + missingNames(missing, "column"));
     for (std::size_t f = 0; f < FieldCount; ++f)
         if (column[f] && firstMalformedByte(header[*column[f]]))
             throw ImportError(in.name() + ": line 1: a column name that is not UTF-8");
@@ -197,134 +180,6 @@ void importDelimited(const InputText& in, const ImportOptions& o, CatalogueWrite
         std::rethrow_exception(readFault);
 }
 
-// Takes the array of objects as the parser meets it, one object at a time, so that memory stays
-// that of one row.
-class JsonRows {
-public:
-    using json = nlohmann::json;
-
-    JsonRows(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
-             const Report& report, Progress* progress)
-        : m_in(in), m_o(o), m_out(out), m_result(result), m_report(report), m_progress(progress)
-    {
-    }
-
-    std::string error;
-
-    bool null() { return scalar(""); }
-    bool boolean(bool) { return fail("a value that is true or false, not a text"); }
-    bool number_integer(json::number_integer_t v) { return scalar(std::to_string(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return scalar(std::to_string(v)); }
-    bool number_float(json::number_float_t, const json::string_t& text) { return scalar(text); }
-    bool string(json::string_t& v) { return scalar(std::move(v)); }
-    bool binary(json::binary_t&) { return fail("binary data"); }
-    bool start_object(std::size_t)
-    {
-        if (m_depth != 1)
-            return fail(m_depth == 0 ? "an object where an array of objects was awaited" : "an object inside a row");
-        ++m_depth;
-        ++m_row;
-        m_values.fill(std::nullopt);
-        return true;
-    }
-    bool key(json::string_t& k)
-    {
-        m_field.reset();
-        for (std::size_t f = 0; f < FieldCount; ++f)
-            if (k == m_o.columns.names[f])
-                m_field = f;
-        return true;
-    }
-    bool end_object()
-    {
-        --m_depth;
-        std::vector<std::string> missing;
-        for (std::size_t f = 0; f < FieldCount; ++f)
-            if (!m_values[f] && m_o.columns.required[f])
-                missing.push_back(m_o.columns.names[f]);
-        if (!missing.empty())
-            return fail(missingText(missing, "key"));
-        CatalogRecord record;
-        Counter counter{m_result};
-        try {
-            for (std::size_t f = 0; f < FieldCount; ++f) {
-                const ValuePlace place{m_in.name(), m_row, 0, m_o.columns.names[f]};
-                counter.add(storeValue(record, static_cast<Field>(f), m_values[f] ? *m_values[f] : std::string(),
-                                       place, m_report));
-            }
-            m_out.add(record);
-        } catch (const ImportError& e) {
-            error = e.what();
-            return false;
-        }
-        if (m_progress && (m_row & 4095) == 0)
-            m_progress->done.store(m_row, std::memory_order_relaxed);
-        return true;
-    }
-    bool start_array(std::size_t)
-    {
-        if (m_depth != 0)
-            return fail(m_depth == 1 ? "an array where an object was awaited" : "an array inside a row");
-        ++m_depth;
-        return true;
-    }
-    bool end_array()
-    {
-        --m_depth;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
-    {
-        std::string what = e.what();
-        if (const std::size_t close = what.find("] "); what.rfind("[json.", 0) == 0 && close != std::string::npos)
-            what.erase(0, close + 2);
-        error = m_in.name() + ": " + (m_depth >= 2 ? "row " + std::to_string(m_row) + ": " : std::string()) + what;
-        return false;
-    }
-
-    std::int64_t rows() const { return m_row; }
-
-private:
-    bool scalar(std::string v)
-    {
-        if (m_depth != 2)
-            return fail(m_depth == 0 ? "a single value where an array of objects was awaited"
-                                     : "a value where an object was awaited");
-        if (m_field)
-            m_values[*m_field] = std::move(v);
-        return true;
-    }
-    bool fail(const std::string& what)
-    {
-        error = m_in.name() + ": " + (m_row > 0 ? "row " + std::to_string(m_row) + ": " : std::string()) + what;
-        return false;
-    }
-
-    const InputText& m_in;
-    const ImportOptions& m_o;
-    CatalogueWriter& m_out;
-    ImportResult& m_result;
-    const Report& m_report;
-    Progress* m_progress;
-    int m_depth = 0;
-    std::int64_t m_row = 0;
-    std::optional<std::size_t> m_field;
-    std::array<std::optional<std::string>, FieldCount> m_values;
-};
-
-void importJson(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
-                const Report& report, Progress* progress)
-{
-    const std::string_view text = in.text();
-    JsonRows rows(in, o, out, result, report, progress);
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        return; // nothing at all: no entries
-    const bool ok = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &rows);
-    if (!ok)
-        throw ImportError(rows.error.empty() ? in.name() + ": not an array of objects" : rows.error);
-    result.rows = rows.rows();
-}
-
 } // namespace
 
 ColumnMap ownColumns()
@@ -372,19 +227,37 @@ ColumnMap mappedColumns(std::string_view spec)
 ImportResult importCatalogue(const InputText& in, const std::filesystem::path& catalogue, const ImportOptions& options,
                              const Report& report, Progress* progress)
 {
-    ImportResult result;
-    CatalogueWriter out(catalogue, options.replace, options.dryRun);
-    result.entriesBefore = out.entriesBefore();
+    auto attempt = [&](auto&& read) {
+        ImportResult result;
+        CatalogueWriter out(catalogue, options.replace, options.dryRun);
+        result.entriesBefore = out.entriesBefore();
+        read(out, result);
+        result.written = out.finish();
+        result.entriesAfter = out.entriesAfter();
+        result.droppedTail = out.droppedTail();
+        return result;
+    };
+    if (options.format != Format::Json) {
+        if (progress)
+            progress->total = static_cast<std::int64_t>(in.text().size());
+        return attempt([&](CatalogueWriter& out, ImportResult& result) {
+            importDelimited(in, options, out, result, report, progress);
+        });
+    }
+    // JSON is parsed in pieces side by side; whatever is odd about the text is parsed again in one
+    // go, which names the fault exactly, without telling again what the first attempt told.
+    std::int64_t told = 0;
+    try {
+        return attempt([&](CatalogueWriter& out, ImportResult& result) {
+            importJsonInPieces(in, options, out, result, report, progress, told);
+        });
+    } catch (const ParseInOneGo&) {
+    }
     if (progress)
-        progress->total = options.format == Format::Json ? 0 : static_cast<std::int64_t>(in.text().size());
-    if (options.format == Format::Json)
-        importJson(in, options, out, result, report, progress);
-    else
-        importDelimited(in, options, out, result, report, progress);
-    result.written = out.finish();
-    result.entriesAfter = out.entriesAfter();
-    result.droppedTail = out.droppedTail();
-    return result;
+        progress->total = 0;
+    return attempt([&](CatalogueWriter& out, ImportResult& result) {
+        importJsonInOneGo(in, options, out, result, report, progress, told);
+    });
 }
 
 } // namespace melodrion::exchange

@@ -32,6 +32,14 @@ std::string ValuePlace::text() const
     return s;
 }
 
+std::string missingNames(const std::vector<std::string>& names, const char* what)
+{
+    std::string s = std::string("no ") + what + (names.size() == 1 ? " '" : "s '");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        s += (i ? "', '" : "") + names[i];
+    return s + "'";
+}
+
 StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8, const ValuePlace& place,
                        const std::function<void(const std::string&)>& report)
 {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace melodrion::exchange {
 
@@ -26,6 +27,9 @@ struct StoreCounts {
     int cuts = 0;
     int standIns = 0;
 };
+// "no column 'cover'" or "no columns 'title', 'cover'" (what: "column", "key").
+std::string missingNames(const std::vector<std::string>& names, const char* what);
+
 StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8, const ValuePlace& place,
                        const std::function<void(const std::string&)>& report);
 

@@ -234,3 +234,38 @@ TEST_F(ToolTest, ReportsAndFaultsOfALargeImportComeInRowOrder)
     EXPECT_TRUE(readFile("Melodrion.dat") == before);
     EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
 }
+
+// JSON is parsed in pieces side by side; a fault in a later piece is told as the whole text's
+// parse tells it, and the reports of the rows before it are told once.
+TEST_F(ToolTest, ALargeJsonImportReportsOnceAndFaultsInRowOrder)
+{
+    auto rows = [](int count, int faultAt) {
+        std::string s = "[\n";
+        for (int i = 1; i <= count; ++i) {
+            const bool cut = i == 3 || i == 5000;
+            s += std::string(i > 1 ? ",\n" : "") + "{\"opus\":" + std::to_string(i) + ",\"identity\":\"CD \\\"" +
+                 std::to_string(i) + "\\\"\",\"composer\":\"Bach\",\"title\":\"" +
+                 (cut ? std::string(61, 'x') : "Mass {in} [B]") + "\",\"orchestra\":\"\",\"soloists\":\"\"" +
+                 (i == faultAt ? "" : ",\"cover\":null") + "}";
+        }
+        return s + "\n]\n";
+    };
+    const std::string cutText = ", column title: 61 characters cut to 60, losing 'x'\n";
+    writeFile("in.json", rows(10000, 0));
+    auto r = tool("import in.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "in.json: row 3" + cutText + "in.json: row 5000" + cutText +
+                         "Melodrion.dat: 10000 entries from in.json, after the 0 it held; now 10000 entries; 2 values cut\n");
+    const std::string bytes = readFile("Melodrion.dat");
+    ASSERT_EQ(bytes.size(), 10000 * RecordLength);
+    EXPECT_EQ(bytes.substr(9999 * RecordLength, 10), "CD \"10000\"");
+    EXPECT_EQ(bytes.substr(9999 * RecordLength + 90, 13), "Mass {in} [B]");
+
+    writeFile("in.json", rows(10000, 9000));
+    r = tool("import in.json");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "in.json: row 3" + cutText + "in.json: row 5000" + cutText);
+    EXPECT_EQ(r.err, "melodrion-tool: in.json: row 9000: no key 'cover'\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == bytes);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.json"}));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "catalogue_writer.h"
+#include "import.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace melodrion::exchange {
+
+// The pieces could not be parsed on their own (a fault, or a text laid out otherwise than an
+// array of objects): the text is to be parsed in one go.
+struct ParseInOneGo {};
+
+// Reads a JSON array of objects, one entry an object, into `out`. `told` counts the rows whose
+// reports have been told.
+//
+// In pieces: the array is cut at the ends of its objects and the pieces are parsed side by side;
+// fails with ParseInOneGo on anything odd, having told the reports of the rows before it.
+void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+                        const std::function<void(const std::string&)>& report, Progress* progress,
+                        std::int64_t& told);
+// In one go, naming any fault exactly; the reports of the first `told` rows are not told again.
+void importJsonInOneGo(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+                       const std::function<void(const std::string&)>& report, Progress* progress,
+                       std::int64_t told);
+
+} // namespace melodrion::exchange
