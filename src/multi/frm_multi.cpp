@@ -219,13 +219,13 @@ void FrmMulti::listRecordBuffer()
 
     area.printText(rule('_'));
     static const std::string head = std::string(IdleCaption) + " - Opus No: ";
-    setCaption(m_listedCaption.text(head, CurrentNo, RecordCount));
+    setCaption(m_listedCaption, head, CurrentNo, RecordCount);
 }
 
 void FrmMulti::ShowSRN()
 {
     static const std::string head = std::string(IdleCaption) + " - Searching Opus #: ";
-    setCaption(m_searchCaption.text(head, SearchCounter, RecordCount));
+    setCaption(m_searchCaption, head, SearchCounter, RecordCount);
 }
 
 void FrmMulti::showCA() { setCaption(IdleCaption); }

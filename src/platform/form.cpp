@@ -39,6 +39,7 @@ void Form::restoreDesign()
     m_menus = m_design->menus;
     m_statusPanels = m_design->statusPanels;
     m_caption = m_design->caption;
+    ++m_captionVersion;
     m_width = m_design->width;
     m_height = m_design->height;
     for (auto& t : m_timers)
@@ -55,6 +56,18 @@ void Form::setCaption(const std::string& caption)
     if (!endsDiffer && caption == m_caption)
         return;
     m_caption = caption;
+    ++m_captionVersion;
+    if (m_loaded)
+        m_app.platform().captionChanged(*this);
+}
+
+void Form::setCaption(CountingCaption& counting, const std::string& head, std::int32_t counter, std::int32_t count)
+{
+    if (!counting.make(m_caption, m_captionVersion, head, counter, count)) {
+        counting.made(m_captionVersion); // the caption is already what it would make
+        return;
+    }
+    counting.made(++m_captionVersion);
     if (m_loaded)
         m_app.platform().captionChanged(*this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "counting_caption.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -100,6 +102,9 @@ public:
     // --- window state ---
     const std::string& caption() const { return m_caption; }
     void setCaption(const std::string& caption);
+    // Sets the caption a counting caption makes (head, counter, "  of ", count): a scan calls it for
+    // every entry, and only the counter's digits change in place.
+    void setCaption(CountingCaption& counting, const std::string& head, std::int32_t counter, std::int32_t count);
     int width() const { return m_width; }
     int height() const { return m_height; }
     void setWidth(int twips);
@@ -218,6 +223,7 @@ private:
     std::string m_name;
     bool m_loaded = false;
     std::string m_caption;
+    std::uint64_t m_captionVersion = 0; // grows with every change of the caption
     int m_width = 0, m_height = 0;
     Rgb m_backColor{255, 255, 255};
     bool m_fixedBorder = true, m_maxButton = false, m_controlBox = true, m_showInTaskbar = true;

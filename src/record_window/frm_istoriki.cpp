@@ -79,7 +79,7 @@ std::string FrmIstoriki::plainCaption() const
 void FrmIstoriki::setPlainCaption()
 {
     static const std::string head = CaptionHead + std::string("Opus No: ");
-    setCaption(m_plainCaption.text(head, CurrentNo, RecordCount));
+    setCaption(m_plainCaption, head, CurrentNo, RecordCount);
 }
 
 void FrmIstoriki::storeBoxes(CatalogRecord& record) const
@@ -115,7 +115,7 @@ void FrmIstoriki::SaveCR()
 void FrmIstoriki::ShowSRN()
 {
     static const std::string head = CaptionHead + std::string("Searching Opus No: ");
-    setCaption(m_searchCaption.text(head, SearchCounter, RecordCount));
+    setCaption(m_searchCaption, head, SearchCounter, RecordCount);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "platform/number_text.h"
 #include "platform/keys.h"
 #include "platform/script/script_platform.h"
 
@@ -96,4 +97,40 @@ TEST(Form, UserEditsKeepToTheMaximumLengthAndListsStaySorted)
     const std::vector<std::string> expected = {"Bach", "brahms", "Zelenka", "\xC1\xE3\xE3\xDD\xEB\xE7\xF2",
                                                "\xDC\xEB\xF6\xE1", "\xE2\xE1\xF3\xDF\xEB\xE7\xF2"};
     EXPECT_EQ(items, expected);
+}
+
+// A counting caption counts its digits up in the window's caption; every step must read as the
+// caption made afresh, across carries, jumps, another caption set in between, a new count, and a
+// step that changes nothing (which is not told to the platform).
+TEST(Form, ACountingCaptionReadsAsMadeAfreshAtEveryStep)
+{
+    std::ostringstream out;
+    ScriptPlatform platform(out);
+    Application app(platform, PathMap("/nonexistent"));
+    auto& probe = static_cast<Probe&>(app.add(std::make_unique<Probe>(app)));
+    app.show(probe);
+    const std::string head = "Searching Opus No: ";
+    CountingCaption counting;
+    auto expected = [&](std::int32_t n, std::int32_t count) { return head + numberText(n) + "  of " + numberText(count); };
+    struct Step {
+        std::int32_t counter, count;
+        const char* otherCaption; // set just before the step, or nullptr
+    };
+    const Step steps[] = {{1, 1200, nullptr}, {2, 1200, nullptr}, {9, 1200, nullptr},   {10, 1200, nullptr},
+                          {11, 1200, nullptr}, {99, 1200, nullptr}, {100, 1200, nullptr}, {100, 1200, nullptr},
+                          {101, 1200, "Idle"},  {102, 1200, nullptr}, {999, 1200, nullptr}, {1000, 1200, nullptr},
+                          {1001, 1201, nullptr}, {1002, 1201, nullptr}, {7, 1201, nullptr},  {-1, 1201, nullptr},
+                          {0, 1201, nullptr},   {1, 1201, nullptr}};
+    for (const Step& s : steps) {
+        if (s.otherCaption)
+            probe.setCaption(s.otherCaption);
+        probe.setCaption(counting, head, s.counter, s.count);
+        ASSERT_EQ(probe.caption(), expected(s.counter, s.count)) << s.counter;
+    }
+    platform.line("-"); // writes out the caption lines held back
+    const std::string t = out.str();
+    std::size_t told = 0;
+    for (std::size_t at = 0; (at = t.find("caption frmProbe \"Searching", at)) != std::string::npos; ++at)
+        ++told;
+    EXPECT_EQ(told, std::size(steps) - 1); // the repeated 100 changed nothing
 }
