@@ -76,6 +76,10 @@ private slots:
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
             plain = box->informativeText().isEmpty() && !box->findChild<QPushButton*>(QStringLiteral("openFolder"));
+            // A message box's frame has a close button only, as an input box's has.
+            QVERIFY(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(!box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
             box->button(QMessageBox::Yes)->click();
         });
         QCOMPARE(p.platform().showMessage("Shall I print these Opus Numbers?", MsgButtons::YesNoCancel,

@@ -336,6 +336,10 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
+// A message or a one-line question has a close button and nothing to minimise or maximise.
+constexpr Qt::WindowFlags OneQuestionFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 // The program's own paths a message names ("C:\Program Files\Melodrion400\..."): each runs from
 // its drive letter to the end of its line, less a closing full stop or comma.
 std::vector<std::string> programPathsIn(const std::string& prompt)
@@ -399,6 +403,7 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
         break;
     }
     QMessageBox box(qIcon, qtText(title), qtLines(prompt), QMessageBox::NoButton, dialogParent());
+    box.setWindowFlags(OneQuestionFrame);
     box.setTextFormat(Qt::PlainText);
     std::vector<QAbstractButton*> made;
     for (auto& [button, result] : order)
@@ -465,9 +470,7 @@ int inputBoxWidthFor(const QWidget& box, const QString& title)
 std::string QtPlatform::askText(const std::string& prompt, const std::string& title)
 {
     QInputDialog dialog(dialogParent());
-    // A one-line question has a close button and nothing to minimise or maximise.
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint);
+    dialog.setWindowFlags(OneQuestionFrame);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(qtText(title));
     dialog.setLabelText(qtLines(prompt));
