@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -108,6 +109,9 @@ int runExport(const Request& r)
         o.composer = typedText(*r.composer, "--composer");
     o.byteOrderMark = r.bom;
     const RecordFile file(r.file, RecordFile::ReadOnly{});
+    std::error_code ec;
+    if (!r.output.empty() && r.output != "-" && std::filesystem::equivalent(r.output, r.file, ec))
+        throw UsageFault("-o " + r.output + " is the record file itself; the export would replace the catalogue");
     const auto out = r.output.empty() || r.output == "-" ? descriptorSink(STDOUT_FILENO, "standard output")
                                                          : fileSink(r.output);
     ProgressLine line("export", "entries");

@@ -174,6 +174,8 @@ TEST_F(ToolTest, UsageHelpAndVersion)
         {"sort", "melodrion-tool: --by is required (see melodrion-tool --help)\n"},
         {"sort --by title", "melodrion-tool: --by: title not in {composer,identity} (see melodrion-tool --help)\n"},
         {"export --identity $'\\xE9'", "melodrion-tool: --identity: the text is not UTF-8\n"},
+        {"export -o ./Melodrion.dat", "melodrion-tool: -o ./Melodrion.dat is the record file itself; the export would "
+                                      "replace the catalogue\n"},
     };
     writeFile("Melodrion.dat", entries(1));
     for (const auto& [args, err] : faults) {
@@ -181,6 +183,7 @@ TEST_F(ToolTest, UsageHelpAndVersion)
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.err, err) << args;
     }
+    EXPECT_TRUE(readFile("Melodrion.dat") == entries(1));
     for (const char* args : {"--help", "export --help", "import --help", "info --help", "check --help", "sort --help"}) {
         auto r = tool(args);
         EXPECT_EQ(r.status, 0) << args;
