@@ -131,6 +131,9 @@ int runImport(const Request& r)
     }
     o.replace = r.replace;
     o.dryRun = r.dryRun;
+    std::error_code ec;
+    if (r.input != "-" && std::filesystem::equivalent(r.input, r.file, ec))
+        throw UsageFault(r.input + " is the record file itself, not rows to import");
     const InputText in(r.input);
     ImportResult result;
     {

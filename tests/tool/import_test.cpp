@@ -102,6 +102,8 @@ TEST_F(ToolTest, ImportFaultsLeaveTheCatalogueAsItWas)
         {"an unknown format", Header, "in.txt", 2,
          "melodrion-tool: give --format csv, tsv or json: the name in.txt does not tell\n"},
         {"a missing input", "", "missing.csv", 1, "melodrion-tool: cannot read missing.csv: No such file or directory\n"},
+        {"the record file itself", "", "--format csv Melodrion.dat", 2,
+         "melodrion-tool: Melodrion.dat is the record file itself, not rows to import\n"},
     };
     const std::string before = entryOf({"CD 0", "Old"}) + entryOf({"CD 00", "Older"});
     for (const auto& c : cases) {
@@ -110,7 +112,7 @@ TEST_F(ToolTest, ImportFaultsLeaveTheCatalogueAsItWas)
         std::filesystem::remove(path("in.csv"));
         std::filesystem::remove(path("in.json"));
         const bool json = c.args.find(".json") != std::string::npos;
-        if (c.args.find("missing.csv") == std::string::npos)
+        if (c.args.find("missing.csv") == std::string::npos && c.args.find("Melodrion.dat") == std::string::npos)
             writeFile(json ? "in.json" : c.args.find("in.txt") != std::string::npos ? "in.txt" : "in.csv", c.input);
         const auto namesBefore = names();
         auto r = tool("import " + c.args);
