@@ -107,6 +107,27 @@ TEST(OccursIn, ComparesByteForByteWithinTheWholeField)
         EXPECT_EQ(occursIn(c.field, c.text), c.found) << "'" << c.text << "' in '" << c.field << "'";
 }
 
+// The search starts from the text's rarest byte, wherever it stands in the text: every text cut
+// from a field, and near misses of it, found exactly where a plain search finds them.
+TEST(OccursIn, FromTheRareByteAsAPlainSearch)
+{
+    const std::string fields[] = {"DG 400003 recorded live", "000 recorded 1000 Recorded", "aaaaXaaaa", "Xa",
+                                  "  J.S. Bach, Cantata BWV 140 ", "\xCC\xE9\xEA\xFC\xF2 Bb"};
+    for (const std::string& field : fields)
+        for (std::size_t from = 0; from < field.size(); ++from)
+            for (std::size_t len = 1; from + len <= field.size(); ++len) {
+                std::string text = field.substr(from, len);
+                for (std::string probe : {text, text + "X", "X" + text, text.substr(0, len - 1) + "Q"}) {
+                    const bool expected = field.find(probe) != std::string::npos;
+                    ASSERT_EQ(occursIn(field, probe), expected) << "'" << probe << "' in '" << field << "'";
+                    for (std::size_t rare = 0; rare < probe.size(); ++rare)
+                        ASSERT_EQ(occursIn(field, probe, rare), expected) << rare << " '" << probe << "'";
+                }
+            }
+    EXPECT_EQ(rareByte("000 recorded"), 6u); // the c: the first small letter that is not frequent
+    EXPECT_EQ(rareByte("Hindemith"), 0u);
+}
+
 TEST(FindFamily, SevenFindsAndFifteenSeeksEachOnItsOwnMenuItem)
 {
     const auto& family = findFamily();
