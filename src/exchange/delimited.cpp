@@ -73,9 +73,10 @@ void appendDelimitedUtf8(std::string& out, std::string_view utf8, char separator
     appendQuoted(out, utf8, separator, [](std::string& o, std::string_view t) { o.append(t); });
 }
 
-DelimitedReader::DelimitedReader(std::string_view text, char separator) : m_text(text), m_separator(separator)
+DelimitedReader::DelimitedReader(std::string_view text, char separator, bool whole)
+    : m_text(text), m_separator(separator)
 {
-    if (m_text.substr(0, 3) == "\xEF\xBB\xBF") // the byte-order mark some spreadsheets begin with
+    if (whole && m_text.substr(0, 3) == "\xEF\xBB\xBF") // the byte-order mark some spreadsheets begin with
         m_pos = 3;
 }
 

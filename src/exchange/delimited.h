@@ -22,7 +22,9 @@ void appendDelimitedUtf8(std::string& out, std::string_view utf8, char separator
 // stands; a quoted value must be followed by the separator or the row's end.
 class DelimitedReader {
 public:
-    DelimitedReader(std::string_view text, char separator);
+    // `whole`: the text is a file's whole text, which may begin with a byte-order mark; a part of
+    // one (from a row's start) is read as it stands.
+    DelimitedReader(std::string_view text, char separator, bool whole = true);
 
     // The next row's values; false at the end of the text. A syntax fault fails with
     // std::runtime_error naming the line.
@@ -32,8 +34,9 @@ public:
     bool next(std::vector<std::string_view>& values, std::deque<std::string>& unquoted);
     // The line (from 1) on which the row last read began.
     std::int64_t line() const { return m_rowLine; }
-    // How far into the text the reader has come.
+    // How far into the text the reader has come, and the line it has come to.
     std::size_t position() const { return m_pos; }
+    std::int64_t currentLine() const { return m_line; }
 
     // Longer values are refused, so that a quote left open cannot take in the rest of a large file.
     static constexpr std::size_t MaxValueBytes = 1 << 20;

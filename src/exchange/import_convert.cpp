@@ -43,6 +43,13 @@ std::string missingNames(const std::vector<std::string>& names, const char* what
 StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8, const ValuePlace& place,
                        const std::function<void(const std::string&)>& report)
 {
+    return storeValue(record, field, utf8, place,
+                      [&](const ValuePlace& at, const std::string& what) { report(at.text() + ": " + what); });
+}
+
+StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8, const ValuePlace& place,
+                       const std::function<void(const ValuePlace&, const std::string&)>& report)
+{
     StoreCounts counts;
     const std::size_t width = fieldWidth(field);
     bool ascii = true;
@@ -64,19 +71,25 @@ StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8
             if (cp < 0x80 || codepage::hasPlace(cp))
                 continue;
             ++counts.standIns;
-            std::string line = place.text() + ": '" + std::string(utf8.substr(at, i - at)) + "' (" + codePointName(cp) +
-                               ") is not in the code page, ";
-            if (isCombiningMark(cp))
+            std::string line(1, '\'');
+            line.append(utf8.substr(at, i - at));
+            line += "' (";
+            line += codePointName(cp);
+            line += ") is not in the code page, ";
+            if (isCombiningMark(cp)) {
                 line += "left out";
-            else
-                line += "stored as '" + codepage::toUtf8(std::string(1, static_cast<char>(codepage::fromUnicode(cp)))) + "'";
-            report(line);
+            } else {
+                line += "stored as '";
+                line += codepage::toUtf8(std::string(1, static_cast<char>(codepage::fromUnicode(cp))));
+                line += '\'';
+            }
+            report(place, line);
         }
     }
     const std::string bytes = ascii ? std::string(utf8) : codepage::fromUtf8(utf8);
     if (bytes.size() > width) {
         ++counts.cuts;
-        report(place.text() + ": " + std::to_string(bytes.size()) + " characters cut to " + std::to_string(width) +
+        report(place, std::to_string(bytes.size()) + " characters cut to " + std::to_string(width) +
                ", losing '" + codepage::toUtf8(std::string_view(bytes).substr(width)) + "'");
     }
     record.store(field, bytes);

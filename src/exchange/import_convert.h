@@ -32,5 +32,8 @@ std::string missingNames(const std::vector<std::string>& names, const char* what
 
 StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8, const ValuePlace& place,
                        const std::function<void(const std::string&)>& report);
+// The same, each report handed as its place and what it says after the place.
+StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8, const ValuePlace& place,
+                       const std::function<void(const ValuePlace&, const std::string&)>& report);
 
 } // namespace melodrion::exchange

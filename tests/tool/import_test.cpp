@@ -271,3 +271,23 @@ TEST_F(ToolTest, ALargeJsonImportReportsOnceAndFaultsInRowOrder)
     EXPECT_TRUE(readFile("Melodrion.dat") == bytes);
     EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.json"}));
 }
+
+// Large CSV is cut into pieces at line feeds after an even number of quotes. A quote inside an
+// unquoted value (which other programs write) throws that count off; the import then reads the
+// text row after row instead, with the same result, and tells each report once.
+TEST_F(ToolTest, ALargeCsvWithAQuoteInsideAnUnquotedValueIsReadRight)
+{
+    std::string csv = Header, expected;
+    for (int i = 1; i <= 60000; ++i) {
+        const std::string title = i == 3 ? std::string(61, 'x') : i == 5000 ? "12\" single" : "Mass";
+        csv += std::to_string(i) + ",CD " + std::to_string(i) + ",Bach," + title + ",,\"Choir\nOrchestra\",\r\n";
+        expected += entryOf({"CD " + std::to_string(i), "Bach", title.substr(0, 60), "", "Choir\nOrchestra"});
+    }
+    writeFile("in.csv", csv);
+    ASSERT_GT(csv.size(), 2u << 20); // more than two pieces
+    auto r = tool("import in.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "in.csv: row 3 (line 6), column title: 61 characters cut to 60, losing 'x'\n"
+                     "Melodrion.dat: 60000 entries from in.csv, after the 0 it held; now 60000 entries; 1 value cut\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == expected);
+}
