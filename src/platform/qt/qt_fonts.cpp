@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 #include <cctype>
 #include <cmath>
 
@@ -52,10 +55,18 @@ QString hostFamily(const std::string& name, bool serif)
 
 QFont screenFont(const FontSpec& spec)
 {
+    // A control's font is applied with every change of the control (a scan changes the boxes
+    // thousands of times), and asking the font database costs far more than the change: each
+    // spec is looked up once.
+    static std::map<std::tuple<std::string, double, bool, bool>, QFont> made;
+    const auto key = std::make_tuple(spec.family, spec.points, spec.bold, spec.serif);
+    if (auto it = made.find(key); it != made.end())
+        return it->second;
     QFont font(hostFamily(spec.family, spec.serif));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * 96.0 / 72.0))));
     font.setBold(spec.bold);
     font.setStyleHint(spec.serif ? QFont::Serif : QFont::SansSerif);
+    made.emplace(key, font);
     return font;
 }
 
