@@ -14,7 +14,7 @@ namespace melodrion {
 namespace {
 
 constexpr const char* Title = "Melodrion 5.0x64 - Media Counting";
-constexpr std::int32_t BoxesEvery = 256;
+constexpr std::int32_t BoxesEvery = 4096;
 
 // The status text of the count so far, made in `s`, whose room is kept from entry to entry.
 const std::string& progress(std::string& s, std::int32_t entry, std::int32_t count)
@@ -51,7 +51,8 @@ void countMedia(FrmIstoriki& w)
     for (std::int32_t n = 1; n <= last; ++n) {
         const char* e = scanner.entry(n);
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
-        // once in BoxesEvery entries (no screen shows a million entries a second), and the media
+        // once in BoxesEvery entries (no screen shows thousands of entries a second, and a desktop's
+        // boxes cost far more to change than an entry to count), and the media
         // icon is chosen for the entry that stays on screen. The record buffer takes only the
         // entries the boxes show: ShowCR reads it afresh after the walk.
         w.CurrentNo = n;
