@@ -1,8 +1,9 @@
-// desktop_scan TEXT: the desktop program, on the offscreen platform unless QT_QPA_PLATFORM says
-// otherwise, runs the Composer find for TEXT over the working directory's catalogue, with the
-// drive root in ./drive_c. The benchmark answers the boxes: TEXT in the input box, the default
-// button of every message. Prints the scan's time from the answer of the input box to the first
-// message, how often the window's caption reached the screen meanwhile, and that message.
+// desktop_scan TEXT [count]: the desktop program, on the offscreen platform unless QT_QPA_PLATFORM
+// says otherwise, runs the Composer find for TEXT (or with "count", Media Counting of the whole
+// collection) over the working directory's catalogue, with the drive root in ./drive_c. The
+// benchmark answers the boxes: TEXT in the input box (nothing for the count), the default button
+// of every message. Prints the scan's time from the answer of the input box to the first message
+// after it, how often the window's caption reached the screen meanwhile, and that message.
 #include "platform/application.h"
 #include "program.h"
 #include "qt_platform.h"
@@ -18,11 +19,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: desktop_scan TEXT\n");
+    const bool count = argc == 3 && std::string(argv[2]) == "count";
+    if (argc != 2 && !count) {
+        std::fprintf(stderr, "usage: desktop_scan TEXT [count]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -51,12 +54,12 @@ int main(int argc, char** argv)
     QObject::connect(&answers, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-            input->setTextValue(text);
+            input->setTextValue(count ? QString() : text);
             input->accept();
             titles = 0;
             clock.start();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (seconds < 0) {
+            if (seconds < 0 && clock.isValid()) {
                 seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
                 message = box->text();
             }
@@ -68,7 +71,7 @@ int main(int argc, char** argv)
     });
     answers.start();
 
-    platform.run([&] { app->form("frmIstoriki").click("cmdFindAuthor"); });
+    platform.run([&] { app->form("frmIstoriki").click(count ? "mnuCountMedia" : "cmdFindAuthor"); });
     std::printf("%.4f s scan, caption shown %ld times, message: %s\n", seconds, titles, message.toUtf8().constData());
     return 0;
 }
