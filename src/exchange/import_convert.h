@@ -10,6 +10,10 @@
 
 namespace melodrion::exchange {
 
+// The input could not be read in pieces on their own (a fault, or a text laid out otherwise than
+// the pieces assume): it is to be read in one go, which names any fault exactly.
+struct ParseInOneGo {};
+
 // Where a value stands in the input, for the reports and faults that name it.
 struct ValuePlace {
     std::string_view input; // the input's name

@@ -9,10 +9,6 @@
 
 namespace melodrion::exchange {
 
-// The pieces could not be parsed on their own (a fault, or a text laid out otherwise than an
-// array of objects): the text is to be parsed in one go.
-struct ParseInOneGo {};
-
 // Reads a JSON array of objects, one entry an object, into `out`. `told` counts the rows whose
 // reports have been told.
 //

@@ -94,6 +94,15 @@ std::optional<std::size_t> firstMalformedByte(std::string_view s)
     return std::nullopt;
 }
 
+std::string_view trimmedOfBlanksAndTabs(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
 char32_t decodeAt(std::string_view s, std::size_t& i)
 {
     const auto c = static_cast<unsigned char>(s[i]);

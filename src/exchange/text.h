@@ -18,6 +18,9 @@ std::optional<std::size_t> firstMalformedByte(std::string_view utf8);
 // Decodes the code point at i of well-formed UTF-8 and moves i past it.
 char32_t decodeAt(std::string_view utf8, std::size_t& i);
 
+// The text without the blanks and tabs around it.
+std::string_view trimmedOfBlanksAndTabs(std::string_view s);
+
 // The length of a field's text once the blanks and zero bytes at its end are left out.
 inline std::size_t trimmedLength(const char* field, std::size_t width)
 {
