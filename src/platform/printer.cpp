@@ -1,6 +1,7 @@
 #include "printer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "number_text.h"
 
@@ -10,13 +11,23 @@ namespace melodrion {
 // printer does; zero bytes (a field read past the file's end) print as blanks.
 void TextSurface::appendText(std::string_view text)
 {
+    // Most texts hold neither: each is looked for with memchr before any byte is looked at alone.
+    const bool zeros = std::memchr(text.data(), '\0', text.size()) != nullptr;
     size_t from = 0;
     for (;;) {
-        size_t br = text.find("\r\n", from);
+        size_t br = from;
+        for (;;) {
+            const void* cr = br < text.size() ? std::memchr(text.data() + br, '\r', text.size() - br) : nullptr;
+            br = cr ? static_cast<size_t>(static_cast<const char*>(cr) - text.data()) : std::string::npos;
+            if (br == std::string::npos || (br + 1 < text.size() && text[br + 1] == '\n'))
+                break;
+            ++br;
+        }
         size_t end = br == std::string::npos ? text.size() : br;
         const size_t at = m_line.size();
         m_line.append(text.substr(from, end - from));
-        std::replace(m_line.begin() + static_cast<std::ptrdiff_t>(at), m_line.end(), '\0', ' ');
+        if (zeros)
+            std::replace(m_line.begin() + static_cast<std::ptrdiff_t>(at), m_line.end(), '\0', ' ');
         if (br == std::string::npos)
             return;
         emitLine(m_line);

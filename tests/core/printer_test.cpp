@@ -42,3 +42,30 @@ TEST(TextSurface, ALineBreakInATextEndsThePrintedLineAndZeroBytesPrintAsBlanks)
     EXPECT_EQ(s.lines[0], "Kirkby");
     EXPECT_EQ(s.lines[1], "Taverner   x  y");
 }
+
+// Only CR LF breaks a line: a lone CR or LF stays in the text, wherever it stands; printText
+// prints as a one-item printItems does.
+TEST(TextSurface, OnlyCrLfBreaksALineAndPrintTextPrintsAsOneItem)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\rb", {"a\rb"}},
+        {"a\r", {"a\r"}},
+        {"\r\n", {"", ""}},
+        {"a\r\r\nb", {"a\r", "b"}},
+        {"a\nb\r\n", {"a\nb", ""}},
+        {"one\r\ntwo\r\nthree", {"one", "two", "three"}},
+        {std::string("\0a\r\nb\0", 6), {" a", "b "}},
+        {"", {""}},
+    };
+    for (const Case& c : cases) {
+        Lines items, text;
+        items.printItems({PrintItem::Text(c.text)});
+        text.printText(c.text);
+        EXPECT_EQ(items.lines, c.lines);
+        EXPECT_EQ(text.lines, c.lines);
+    }
+}
