@@ -1,6 +1,8 @@
 #include "tool_fixture.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 using namespace melodrion;
 using namespace melodrion::testing;
@@ -290,4 +292,44 @@ TEST_F(ToolTest, ALargeCsvWithAQuoteInsideAnUnquotedValueIsReadRight)
     EXPECT_EQ(r.out, "in.csv: row 3 (line 6), column title: 61 characters cut to 60, losing 'x'\n"
                      "Melodrion.dat: 60000 entries from in.csv, after the 0 it held; now 60000 entries; 1 value cut\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == expected);
+}
+
+// A full disk (a small tmpfs) while the catalogue or an export is written: the old files stay
+// whole and nothing is left beside them.
+TEST_F(ToolTest, AFullDiskLeavesTheOldFilesWhole)
+{
+    const std::filesystem::path disk = path("disk");
+    std::filesystem::create_directories(disk);
+    if (std::system(("mount -t tmpfs -o size=64k melodrion-test '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root in a system that allows it)";
+    struct Unmount {
+        std::filesystem::path folder;
+        ~Unmount() { (void)!std::system(("umount '" + folder.string() + "'").c_str()); }
+    } unmount{disk};
+
+    std::string rows = Header;
+    for (int i = 1; i <= 400; ++i)
+        rows += std::to_string(i) + ",CD " + std::to_string(i) + ",Bach,Cantata,,,\r\n";
+    writeFile("in.csv", rows);
+    const std::string before = entryOf({"CD 0", "Old"});
+    writeFile("disk/Melodrion.dat", before);
+    auto r = tool("import in.csv disk/Melodrion.dat");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "melodrion-tool: disk/Melodrion.dat: No space left on device\n");
+    EXPECT_TRUE(readFile("disk/Melodrion.dat") == before);
+
+    std::string big;
+    for (int i = 0; i < 3000; ++i) // about 150 KB of CSV
+        big += entryOf({"CD " + std::to_string(i), "Bach, Johann Sebastian", "Cantata BWV 140 Wachet auf"});
+    writeFile("Melodrion.dat", big);
+    writeFile("disk/out.csv", "old export\r\n");
+    r = tool("export -o disk/out.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "melodrion-tool: disk/out.csv: No space left on device\n");
+    EXPECT_TRUE(readFile("disk/out.csv") == "old export\r\n");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(disk))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Melodrion.dat", "out.csv"}));
 }
