@@ -6,7 +6,6 @@
 #include "storage/record_scanner.h"
 #include "text.h"
 
-#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -22,32 +21,6 @@ constexpr std::int32_t EntriesPerJob = 8192;
 // with the names, separators and number around them.
 constexpr std::size_t MaxRowBytes = RecordLength * 6 + 256;
 
-enum : unsigned char { QuoteInCsv = 1, QuoteInTsv = 2, EscapeInJson = 4, NotAscii = 8 };
-
-std::array<unsigned char, 256> buildClasses()
-{
-    std::array<unsigned char, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-        unsigned char c = 0;
-        if (b == ',' || b == '"' || b == '\r' || b == '\n')
-            c |= QuoteInCsv;
-        if (b == '\t' || b == '"' || b == '\r' || b == '\n')
-            c |= QuoteInTsv;
-        if (b < 0x20 || b == '"' || b == '\\')
-            c |= EscapeInJson;
-        if (b >= 0x80)
-            c |= NotAscii;
-        t[b] = c;
-    }
-    return t;
-}
-
-const std::array<unsigned char, 256>& classes()
-{
-    static const auto t = buildClasses();
-    return t;
-}
-
 // Blanks at the end of a field are most of an entry; they are passed over eight at a time.
 std::size_t fieldLength(const char* field, std::size_t width)
 {
@@ -60,15 +33,6 @@ std::size_t fieldLength(const char* field, std::size_t width)
         width -= 8;
     }
     return trimmedLength(field, width);
-}
-
-unsigned char classesOf(const char* s, std::size_t n)
-{
-    const auto& t = classes();
-    unsigned char c = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        c |= t[static_cast<unsigned char>(s[i])];
-    return c;
 }
 
 // Whether a field may go out as it stands: ASCII without control characters, quotes, the
@@ -88,11 +52,12 @@ bool plainText(const char* s, std::size_t n, char special)
         if (odd)
             return false;
     }
-    const auto c = classesOf(s + i, n - i);
-    for (; i < n; ++i)
-        if (s[i] == special)
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80 || c < 0x20 || c == '"' || c == static_cast<unsigned char>(special))
             return false;
-    return (c & (NotAscii | EscapeInJson)) == 0;
+    }
+    return true;
 }
 
 void appendJsonString(std::string& out, const char* field, std::size_t length)
