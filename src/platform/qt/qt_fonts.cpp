@@ -57,7 +57,7 @@ QFont screenFont(const FontSpec& spec)
 {
     // A control's font is applied with every change of the control (a scan changes the boxes
     // thousands of times), and asking the font database costs far more than the change: each
-    // spec is looked up once.
+    // font is looked up once.
     static std::map<std::tuple<std::string, double, bool, bool>, QFont> made;
     const auto key = std::make_tuple(spec.family, spec.points, spec.bold, spec.serif);
     if (auto it = made.find(key); it != made.end())
