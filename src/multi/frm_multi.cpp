@@ -20,17 +20,31 @@ constexpr const char* IdleCaption = "Melodrion 5.0x64 - My Music Collection";
 std::string fieldText(const CatalogRecord& r, Field f) { return std::string(r.field(f)); }
 
 // The long result line of a row: columns 2 to 5, then 1, then the closing rule.
-std::string longLine(const std::array<std::string, FrmMulti::PageColumns>& row)
+void writeLongLine(OutputFile& out, const std::array<std::string, FrmMulti::PageColumns>& row)
 {
-    std::string line = row[1] + row[2] + row[3] + row[4] + row[0];
-    line.append("   ").append(80, '_');
-    return line;
+    static const std::string closing = "   " + std::string(80, '_') + "\r\n";
+    for (std::size_t c : {1, 2, 3, 4, 0})
+        out.write(row[c]);
+    out.write(closing);
+}
+
+std::string_view withoutBlanksAround(std::string_view text)
+{
+    const std::size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 // The short result line: Composer, Title, Orchestra, Soloists, trimmed, three blanks apart.
-std::string shortLine(const std::array<std::string, FrmMulti::PageColumns>& row)
+void writeShortLine(OutputFile& out, const std::array<std::string, FrmMulti::PageColumns>& row)
 {
-    return trimBlanks(row[5]) + "   " + trimBlanks(row[6]) + "   " + trimBlanks(row[2]) + "   " + trimBlanks(row[3]);
+    out.write(withoutBlanksAround(row[5]));
+    for (std::size_t c : {6, 2, 3}) {
+        out.write("   ");
+        out.write(withoutBlanksAround(row[c]));
+    }
+    out.write("\r\n");
 }
 } // namespace
 
@@ -262,14 +276,11 @@ void FrmMulti::Export()
 {
     const PathMap& paths = app().paths();
     auto writePage = [this](OutputFile& longFile, OutputFile& shortFile) {
-        for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
-            longFile.write(longLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
-            longFile.write("\r\n");
-        }
-        for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
-            shortFile.write(shortLine(PageBuffer[static_cast<std::size_t>(PageRow - 1)]));
-            shortFile.write("\r\n");
-        }
+        // Written straight from the page's cells into the files' buffers.
+        for (PageRow = 1; PageRow <= PageRows; ++PageRow)
+            writeLongLine(longFile, PageBuffer[static_cast<std::size_t>(PageRow - 1)]);
+        for (PageRow = 1; PageRow <= PageRows; ++PageRow)
+            writeShortLine(shortFile, PageBuffer[static_cast<std::size_t>(PageRow - 1)]);
     };
     // The two files take the page together or not at all: a file that cannot take its eight lines
     // leaves both at their length before the page.
