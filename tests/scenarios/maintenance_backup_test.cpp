@@ -82,6 +82,13 @@ protected:
     }
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
     bool exists(const std::string& name) const { return fs::exists(m_dir / name); }
+    // A script whose {dir} stands for the working directory.
+    std::string inDir(std::string script) const
+    {
+        for (std::size_t at; (at = script.find("{dir}")) != std::string::npos;)
+            script.replace(at, 5, m_dir.string());
+        return script;
+    }
     // The record window rebuilt through the splash, after the command's last box.
     void expectRebuilt(const ScriptRun& r, const std::string& lastBox) { expectRebuiltAt(r, r.find(lastBox)); }
     void expectRebuiltAt(const ScriptRun& r, int at)
@@ -192,9 +199,7 @@ class BackUpRefusals : public BackUp, public ::testing::WithParamInterface<Refus
 
 TEST_P(BackUpRefusals, EndWithoutCopyingOrMessage)
 {
-    std::string script = GetParam().script;
-    for (std::size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, m_dir.string());
+    const std::string script = inDir(GetParam().script);
     const std::string before = readFile("Melodrion.dat");
     auto r = run(script + "click mnuBackUp\nstate\n");
     ASSERT_EQ(r.status, 0) << r.transcript;
@@ -218,9 +223,7 @@ class BackUpOntoItself : public BackUp, public ::testing::WithParamInterface<Ref
 
 TEST_P(BackUpOntoItself, IsToldAndCopiesNothing)
 {
-    std::string script = GetParam().script;
-    for (std::size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, m_dir.string());
+    const std::string script = inDir(GetParam().script);
     const std::string before = readFile("Melodrion.dat");
     auto r = run(script + "click mnuBackUp\nstate\n");
     ASSERT_EQ(r.status, 0) << r.transcript;
