@@ -27,17 +27,17 @@ ColumnMap ownColumns()
     return m;
 }
 
-ColumnMap mappedColumns(std::string_view spec)
+ColumnMap mappedColumns(std::string_view mapping)
 {
     ColumnMap m = ownColumns();
     m.required.fill(false);
     std::array<bool, FieldCount> named{};
     std::size_t from = 0;
-    while (from <= spec.size()) {
-        std::size_t comma = spec.find(',', from);
+    while (from <= mapping.size()) {
+        std::size_t comma = mapping.find(',', from);
         if (comma == std::string_view::npos)
-            comma = spec.size();
-        const std::string_view item = spec.substr(from, comma - from);
+            comma = mapping.size();
+        const std::string_view item = mapping.substr(from, comma - from);
         from = comma + 1;
         if (item.empty())
             continue;

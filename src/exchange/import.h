@@ -36,7 +36,7 @@ struct ColumnMap {
 ColumnMap ownColumns();
 // "identity=Catalog#,composer=Artist,...": the fields named there from those columns (required);
 // the others from a column of their own name where the input has one, else empty.
-ColumnMap mappedColumns(std::string_view spec);
+ColumnMap mappedColumns(std::string_view mapping);
 
 struct ImportOptions {
     Format format = Format::Csv;
