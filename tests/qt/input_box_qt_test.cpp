@@ -1,5 +1,6 @@
 // The desktop's input boxes: each is wide enough for its whole title and every line of its
-// prompt, within the screen, and has only a close button in its frame.
+// prompt, within the screen, and has only a close button in its frame. Message boxes show
+// their whole titles too, however short their text.
 #include "program_fixture.h"
 
 #include "multi/multi_search.h"
@@ -85,6 +86,30 @@ private slots:
             QVERIFY2(seen, q.title.c_str());
         }
         qInfo("longest title: %s", qPrintable(longest));
+    }
+
+    void messageBoxesShowTheirWholeTitles()
+    {
+        RunningProgram p;
+        const std::vector<Question> boxes = {
+            {"Shall I Export Collection by Composer in Files\r\n'Collection.doc' and 'ShortCollect.doc'?",
+             "Melodrion 5.0x64 - Export by Composer"},
+            {"Done.", "Melodrion 5.0x64 - Export by Identity"},
+            {"?", "Melodrion 5.0x64 - Select Drive/Directory to Save BackUp Files"},
+        };
+        for (const auto& q : boxes) {
+            const QString title = utf8(q.title);
+            bool seen = false;
+            whenModal([&](QWidget* modal) {
+                seen = true;
+                const auto close = qScopeGuard([modal] { modal->close(); });
+                const QString context = QStringLiteral("\"%1\": box %2 wide").arg(title).arg(modal->width());
+                QVERIFY2(modal->width() >= titleNeeds(title), qPrintable(context));
+                QVERIFY2(modal->width() <= modal->screen()->availableGeometry().width(), qPrintable(context));
+            });
+            p.platform().showMessage(q.prompt, MsgButtons::OKCancel, MsgIcon::Question, q.title, false);
+            QVERIFY2(seen, q.title.c_str());
+        }
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -382,6 +383,37 @@ QString nearestFolder(const QString& hostPath)
 
 } // namespace
 
+namespace {
+
+// The width a window needs to show its whole title: the text in a bold title face, and beside it
+// the window icon and the title bar's buttons with their margins.
+int titleBarWidth(const QWidget& window, const QString& title)
+{
+    QFont face = QApplication::font("QMdiSubWindowTitleBar");
+    face.setBold(true);
+    const int button = std::max(18, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+    return QFontMetrics(face).horizontalAdvance(title) + 3 * button + 24;
+}
+
+// A message box sizes itself to its text alone; a spacer across its grid's last row makes it at
+// least as wide as its title, within the screen.
+void widenToTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    int width = titleBarWidth(box, box.windowTitle());
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 32);
+    const QMargins m = grid->contentsMargins();
+    width -= m.left() + m.right();
+    if (width > 0)
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+} // namespace
+
 MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,
                                   const std::string& title, bool secondDefault)
 {
@@ -431,6 +463,7 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
                 m_openFolder(folder);
         });
     }
+    widenToTitle(box);
     if (buttons == MsgButtons::OK)
         box.setEscapeButton(made[0]);
     else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)
@@ -445,16 +478,6 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
 }
 
 namespace {
-
-// The width a window needs to show its whole title: the text in a bold title face, and beside it
-// the window icon and the title bar's buttons with their margins.
-int titleBarWidth(const QWidget& window, const QString& title)
-{
-    QFont face = QApplication::font("QMdiSubWindowTitleBar");
-    face.setBold(true);
-    const int button = std::max(18, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
-    return QFontMetrics(face).horizontalAdvance(title) + 3 * button + 24;
-}
 
 // The width of an input box: its contents' and its whole title's, at most the screen's.
 int inputBoxWidthFor(const QWidget& box, const QString& title)
