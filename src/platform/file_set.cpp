@@ -26,16 +26,10 @@ constexpr const char* PreparedSuffix = ".part";
 
 [[noreturn]] void fail(const fs::path& file, int err) { throw WriteFailure(file, err); }
 
-// A commit killed between its renames leaves the old versions beside their names: put them back,
-// so the set is the old one again before this run writes a new one.
-void restoreInterrupted(const fs::path& target)
+bool isRegularFile(const fs::path& p)
 {
-    const fs::path previous = beside(target, PreviousSuffix);
     struct stat st {};
-    if (::lstat(previous.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    if (::rename(previous.c_str(), target.c_str()) == 0)
-        ::unlink(previous.c_str()); // still there when both names were links to the same file
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -151,8 +145,29 @@ void OutputFile::closeChecked()
 
 FileSet::~FileSet() { abandon(); }
 
+// A commit renames every prepared file into place while the old versions wait beside their names,
+// and removes those only once all renames are done. So a set whose files still show a prepared
+// file next to an old version was killed between its renames: every old version goes back. Old
+// versions alone are what a kill left after the renames: the new set stands, and they go when this
+// set commits.
+void FileSet::settleKilledCommit() noexcept
+{
+    bool betweenRenames = false;
+    for (const auto& f : m_files)
+        betweenRenames = betweenRenames || (f->m_leftPrevious && f->m_leftPrepared);
+    for (auto& f : m_files) {
+        if (betweenRenames && f->m_leftPrevious) {
+            const fs::path previous = beside(f->m_target, PreviousSuffix);
+            if (isRegularFile(previous) && ::rename(previous.c_str(), f->m_target.c_str()) == 0)
+                ::unlink(previous.c_str()); // still there when both names were links to the same file
+        }
+        f->m_leftPrevious = f->m_leftPrepared = false;
+    }
+}
+
 void FileSet::abandon()
 {
+    settleKilledCommit();
     for (auto& f : m_files) {
         if (f->m_fd >= 0) {
             ::close(f->m_fd);
@@ -166,7 +181,8 @@ void FileSet::abandon()
 
 OutputFile& FileSet::add(const fs::path& target, std::size_t bufferSize)
 {
-    restoreInterrupted(target);
+    const bool leftPrevious = isRegularFile(beside(target, PreviousSuffix));
+    const bool leftPrepared = isRegularFile(beside(target, PreparedSuffix));
     struct stat old {};
     const bool hadOld = ::stat(target.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
@@ -181,6 +197,8 @@ OutputFile& FileSet::add(const fs::path& target, std::size_t bufferSize)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         fail(target, errno == EWOULDBLOCK ? EBUSY : errno);
     out->m_temporary = temporary; // from here on ours to remove
+    out->m_leftPrevious = leftPrevious;
+    out->m_leftPrepared = leftPrepared;
     if (::ftruncate(fd, 0) != 0)
         fail(target, errno);
     if (hadOld && S_ISREG(old.st_mode)) {
@@ -194,6 +212,7 @@ OutputFile& FileSet::add(const fs::path& target, std::size_t bufferSize)
 
 void FileSet::commit()
 {
+    settleKilledCommit();
     try {
         for (auto& f : m_files)
             f->closeChecked();

@@ -83,12 +83,16 @@ private:
     off_t m_kept = 0;      // appends: the length the file had before this set's uncommitted bytes
     off_t m_written = 0, m_handed = 0; // prepared files: bytes written, and those handed to the disk early
     bool m_created = false; // appends: the file did not exist before
+    // Prepared files: what a killed commit of the same set left beside the name.
+    bool m_leftPrevious = false, m_leftPrepared = false;
 };
 
 // A set of files that replace their old versions together. Each file is prepared beside its final
 // name (same folder, name + ".part") and renamed into place only when every file of the set is
 // complete; until then, and after any failure, every old file stays as it was and nothing prepared
 // is left behind. A ".part" left by a killed run is reused (a live run holds a lock on its own).
+// A commit killed between its renames is undone by the next set of the same files, before that set
+// commits or gives up; one killed after its renames, while removing the old versions, stands.
 // Something that is not a file standing where a file should go is a failure, never removed.
 // A replaced file keeps its old permission bits.
 class FileSet {
@@ -108,6 +112,7 @@ public:
     void abandon();
 
 private:
+    void settleKilledCommit() noexcept;
     std::vector<std::unique_ptr<OutputFile>> m_files;
 };
 

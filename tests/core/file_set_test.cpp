@@ -146,21 +146,76 @@ TEST_F(Writes, AStrayPreparedFileOfAKilledRunIsReused)
     EXPECT_EQ(names(), std::set<std::string>{"a.doc"});
 }
 
-TEST_F(Writes, AnInterruptedCommitPutsTheOldSetBack)
+// The states a commit of two files leaves when killed: between its renames (a.doc already new,
+// b.doc still old and prepared beside), or after them while removing the old versions (both new,
+// b.doc's old version still there). The next set of the same files, failing or not, leaves the
+// old pair or the new one, never one of each.
+struct KilledCommit {
+    const char* name;
+    bool afterRenames;
+};
+
+class KilledCommits : public Writes, public ::testing::WithParamInterface<KilledCommit> {
+protected:
+    void killedState()
+    {
+        if (GetParam().afterRenames) {
+            put("a.doc", "new a");
+            put("b.doc", "new b");
+            put("b.doc.prev", "old b");
+        } else {
+            put("a.doc", "new a");
+            put("a.doc.prev", "old a");
+            put("b.doc", "old b");
+            ASSERT_EQ(::link(at("b.doc").c_str(), at("b.doc.prev").c_str()), 0);
+            put("b.doc.part", "new b");
+        }
+    }
+    std::string pair() const { return get("a.doc") + " / " + get("b.doc"); }
+    std::string killedPair() const { return GetParam().afterRenames ? "new a / new b" : "old a / old b"; }
+};
+
+TEST_P(KilledCommits, ANextSetThatFailsLeavesOneWholePair)
 {
-    // Killed after a.doc was renamed: a.doc is new, b.doc old, both old versions beside them.
-    put("a.doc", "new a");
-    put("a.doc.prev", "old a");
-    put("b.doc", "old b");
-    ASSERT_EQ(::link(at("b.doc").c_str(), at("b.doc.prev").c_str()), 0);
+    killedState();
+    {
+        FileSet set;
+        set.add(at("a.doc")).write("third a");
+        set.add(at("b.doc")).write("third b");
+        set.abandon();
+    }
+    EXPECT_EQ(pair(), killedPair());
+    for (const auto& n : names())
+        EXPECT_EQ(n.find(".part"), std::string::npos) << n;
+}
+
+TEST_P(KilledCommits, ANextSetThatFailsHalfwayLeavesOneWholePair)
+{
+    killedState();
+    fs::create_directory(at("c.doc"));
+    {
+        FileSet set;
+        set.add(at("a.doc")).write("third a");
+        set.add(at("b.doc")).write("third b");
+        EXPECT_THROW(set.add(at("c.doc")), WriteFailure);
+    }
+    EXPECT_EQ(pair(), killedPair());
+}
+
+TEST_P(KilledCommits, ANextSetThatCommitsLeavesItsPairAlone)
+{
+    killedState();
     FileSet set;
-    set.add(at("a.doc"));
-    set.add(at("b.doc"));
-    EXPECT_EQ(get("a.doc"), "old a");
-    EXPECT_EQ(get("b.doc"), "old b");
-    set.abandon();
+    set.add(at("a.doc")).write("third a");
+    set.add(at("b.doc")).write("third b");
+    set.commit();
+    EXPECT_EQ(pair(), "third a / third b");
     EXPECT_EQ(names(), (std::set<std::string>{"a.doc", "b.doc"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, KilledCommits,
+                         ::testing::Values(KilledCommit{"BetweenRenames", false}, KilledCommit{"AfterRenames", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Writes, AReplacedFileKeepsItsPermissionBits)
 {
