@@ -361,6 +361,14 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
 {
     struct stat st {};
     const off_t oldLength = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    // The bytes this write replaces, so that a write that stops partway (a file-size limit below
+    // the file's length, a failing disk) can put them back instead of leaving a mixed entry.
+    std::string replaced;
+    if (oldLength > position) {
+        replaced.resize(std::min<std::size_t>(count, static_cast<std::size_t>(oldLength - position)));
+        const ssize_t got = ::pread(fd, replaced.data(), replaced.size(), position);
+        replaced.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
     std::size_t done = 0;
     while (done < count) {
         const ssize_t put = ::pwrite(fd, bytes + done, count - done, position + static_cast<off_t>(done));
@@ -373,6 +381,14 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
             err = ENOSPC;
         }
         if (err != 0) {
+            const std::size_t back = std::min(done, replaced.size());
+            for (std::size_t at = 0; at < back;) {
+                const ssize_t n = ::pwrite(fd, replaced.data() + at, back - at, position + static_cast<off_t>(at));
+                if (n <= 0 && errno != EINTR)
+                    break;
+                if (n > 0)
+                    at += static_cast<std::size_t>(n);
+            }
             if (oldLength >= 0 && ::fstat(fd, &st) == 0 && st.st_size > oldLength)
                 (void)!::ftruncate(fd, oldLength);
             throw WriteFailure(file, err, doing);

@@ -282,4 +282,16 @@ TEST_F(Writes, AnEntryWrittenPastTheEndIsWholeOrAbsent)
     EXPECT_EQ(fs::file_size(at("r.dat")), 1000u);
 }
 
+TEST_F(Writes, AnEntryRewrittenAcrossASizeLimitKeepsItsOldBytes)
+{
+    // The limit falls inside the entry: its first bytes could be written, the rest could not.
+    put("r.dat", std::string(1000, 'o'));
+    const int fd = ::open(at("r.dat").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::string entry(455, 'n');
+    underSizeLimit(700, [&] { EXPECT_THROW(writeWholeAt(fd, 500, entry.data(), entry.size(), at("r.dat")), WriteFailure); });
+    ::close(fd);
+    EXPECT_EQ(get("r.dat"), std::string(1000, 'o'));
+}
+
 } // namespace
