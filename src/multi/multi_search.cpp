@@ -8,7 +8,10 @@
 #include "search/match.h"
 #include "storage/record_scanner.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
@@ -183,8 +186,19 @@ void createEmpty(const std::filesystem::path& path)
 }
 
 // Only a file is removed: a folder of the user's that stands where a result file goes is left alone,
-// and the first page saved then reports it.
-void removeFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+// and the first page saved then reports it. A file the folder does not let go (a read-only folder)
+// is emptied instead, so that this search's pages never follow an earlier search's.
+void removeFile(const std::filesystem::path& path)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 // The question asked after the last match, for the page on screen.
 void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)

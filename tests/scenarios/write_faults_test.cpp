@@ -245,6 +245,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 "No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WriteFaults, ASearchInAReadOnlyFolderNeverAddsItsPagesToAnEarlierSearchs)
+{
+    writeCatalog(brahms(11));
+    started();
+    const std::string search = std::string("click cmdMulti\n") + PageNo;
+    ASSERT_EQ(run(search).status, 0);
+    const std::string longPages = readFile(Dir + "MySearch.doc"), shortPages = readFile(Dir + "SearchShort.doc");
+    ASSERT_FALSE(longPages.empty());
+    // An earlier search's results, which the folder no longer lets the search remove.
+    writeFile(Dir + "MySearch.doc", "an earlier search\r\n");
+    writeFile(Dir + "SearchShort.doc", "an earlier search\r\n");
+    const std::string prefix = readOnly(Dir);
+    if (prefix.empty())
+        GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only folder";
+    auto r = run(search, prefix);
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("were recorded in file"), std::string::npos) << r.transcript;
+    EXPECT_EQ(readFile(Dir + "MySearch.doc"), longPages);
+    EXPECT_EQ(readFile(Dir + "SearchShort.doc"), shortPages);
+}
+
 // --- Appends: Add to a list, New entry -----------------------------------------------------
 
 TEST_F(WriteFaults, AddToAListUnderASizeLimitLeavesTheListByteForByte)
