@@ -162,12 +162,19 @@ void FrmIstoriki::onLoad()
         // Said as it is, so that nobody restores a back-up over a catalogue that is whole.
         std::error_code abs;
         const auto shown = std::filesystem::absolute(f.file(), abs).lexically_normal();
-        message(app(),
-                "The record file " + codepage::fromUtf8(shown.string()) + " cannot be opened for writing: " +
-                    f.reason() +
-                    ".\r\nThe catalogue in it is not damaged and needs no Back Up: make the file writable (or start "
-                    "Melodrion where you may write) and start again. Melodrion Will End",
-                MsgIcon::Error);
+        const std::string named = "The record file " + codepage::fromUtf8(shown.string());
+        if (hadRecordFile)
+            message(app(),
+                    named + " cannot be opened for writing: " + f.reason() +
+                        ".\r\nThe catalogue in it is not damaged and needs no Back Up: make the file writable (or "
+                        "start Melodrion where you may write) and start again. Melodrion Will End",
+                    MsgIcon::Error);
+        else
+            message(app(),
+                    named + " cannot be created: " + f.reason() +
+                        ".\r\nMake its folder writable (or start Melodrion where you may write) and start again. "
+                        "Melodrion Will End",
+                    MsgIcon::Error);
         discardNewRecordFile();
         app().end();
     } catch (const Failure& f) {

@@ -95,10 +95,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, StartUpFails,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A record file that cannot be opened for writing is named with the system's reason; the
-// message does not send the user to restore a back-up over a catalogue that is whole.
+// message does not send the user to restore a back-up over a catalogue that is whole, nor speak
+// of a catalogue where there is none.
+enum class Unwritability { ReadOnlyFile, FolderInItsPlace, ReadOnlyFolderWithoutOne };
+
 struct Unwritable {
     const char* name;
-    bool readOnly; // a read-only file (as an unprivileged user), else a folder of that name
+    Unwritability how;
     const char* reason;
 };
 
@@ -106,11 +109,19 @@ class UnwritableRecordFile : public ScenarioTest, public ::testing::WithParamInt
 
 TEST_P(UnwritableRecordFile, IsNamedWithItsReason)
 {
+    const Unwritability how = GetParam().how;
     std::string prefix;
-    if (GetParam().readOnly) {
-        writeCatalog({{"CD 1", "Bach", "", "", "", ""}});
+    if (how == Unwritability::FolderInItsPlace) {
+        fs::create_directory(m_dir / "Melodrion.dat");
+    } else {
+        if (how == Unwritability::ReadOnlyFile) {
+            writeCatalog({{"CD 1", "Bach", "", "", "", ""}});
+        } else {
+            ASSERT_EQ(run("").status, 0); // the folders of the drive root, made while the folder is writable
+            fs::remove(m_dir / "Melodrion.dat");
+        }
         if (::geteuid() == 0) {
-            // Root writes to read-only files: the program runs as nobody instead.
+            // Root writes where permissions forbid it: the program runs as nobody instead.
             if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
                 GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only file";
             for (const auto& e : fs::recursive_directory_iterator(m_dir))
@@ -118,31 +129,44 @@ TEST_P(UnwritableRecordFile, IsNamedWithItsReason)
             fs::permissions(m_dir, fs::perms::all, fs::perm_options::add);
             prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
         }
-        fs::permissions(m_dir / "Melodrion.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    } else {
-        fs::create_directory(m_dir / "Melodrion.dat");
+        const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        if (how == Unwritability::ReadOnlyFile)
+            fs::permissions(m_dir / "Melodrion.dat", readOnly);
+        else
+            fs::permissions(m_dir, readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
     }
-    const std::string before = GetParam().readOnly ? readFile("Melodrion.dat") : "";
+    const std::string before = how == Unwritability::ReadOnlyFile ? readFile("Melodrion.dat") : "";
     auto r = run("", prefix);
-    if (r.lines.size() < 2 && GetParam().readOnly && !prefix.empty())
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+    if (r.lines.size() < 2 && !prefix.empty())
         GTEST_SKIP() << "the driver does not run as nobody here: " << r.transcript;
     ASSERT_GE(r.lines.size(), 2u) << r.transcript;
-    EXPECT_EQ(r.lines.at(1), "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 text=\"The record file " +
-                                 (m_dir / "Melodrion.dat").string() + " cannot be opened for writing: " +
-                                 GetParam().reason +
-                                 ".\\r\\nThe catalogue in it is not damaged and needs no Back Up: make the file "
-                                 "writable (or start Melodrion where you may write) and start again. Melodrion Will "
-                                 "End\" -> OK");
-    EXPECT_EQ(r.lines.back(), "end");
-    if (GetParam().readOnly)
-        EXPECT_EQ(readFile("Melodrion.dat"), before);
+    const std::string head = "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 text=\"The record file " +
+                             (m_dir / "Melodrion.dat").string();
+    if (how == Unwritability::ReadOnlyFolderWithoutOne)
+        EXPECT_EQ(r.lines.at(1), head + " cannot be created: " + GetParam().reason +
+                                     ".\\r\\nMake its folder writable (or start Melodrion where you may write) and "
+                                     "start again. Melodrion Will End\" -> OK");
     else
+        EXPECT_EQ(r.lines.at(1), head + " cannot be opened for writing: " + GetParam().reason +
+                                     ".\\r\\nThe catalogue in it is not damaged and needs no Back Up: make the file "
+                                     "writable (or start Melodrion where you may write) and start again. Melodrion "
+                                     "Will End\" -> OK");
+    EXPECT_EQ(r.lines.back(), "end");
+    if (how == Unwritability::ReadOnlyFile)
+        EXPECT_EQ(readFile("Melodrion.dat"), before);
+    else if (how == Unwritability::FolderInItsPlace)
         EXPECT_TRUE(fs::is_directory(m_dir / "Melodrion.dat"));
+    else
+        EXPECT_FALSE(fs::exists(m_dir / "Melodrion.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UnwritableRecordFile,
-                         ::testing::Values(Unwritable{"ReadOnly", true, "Permission denied"},
-                                           Unwritable{"AFolderInItsPlace", false, "Is a directory"}),
+                         ::testing::Values(Unwritable{"ReadOnly", Unwritability::ReadOnlyFile, "Permission denied"},
+                                           Unwritable{"AFolderInItsPlace", Unwritability::FolderInItsPlace,
+                                                      "Is a directory"},
+                                           Unwritable{"AReadOnlyFolderWithoutOne",
+                                                      Unwritability::ReadOnlyFolderWithoutOne, "Permission denied"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUp, AFolderThatCannotBeCreatedIsAnInternalError)
