@@ -32,6 +32,17 @@ bool isRegularFile(const fs::path& p)
     return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A name that is a symbolic link is written through to the file it leads to, so that a catalogue
+// or a listing the user keeps elsewhere behind a link is replaced where it is and the link stays.
+fs::path throughLinks(const fs::path& target)
+{
+    std::error_code ec;
+    if (!fs::is_symlink(target, ec))
+        return target;
+    const fs::path real = fs::weakly_canonical(target, ec);
+    return ec ? target : real;
+}
+
 } // namespace
 
 WriteFailure::WriteFailure(fs::path file, int err, const std::string& doing)
@@ -179,8 +190,9 @@ void FileSet::abandon()
     m_files.clear();
 }
 
-OutputFile& FileSet::add(const fs::path& target, std::size_t bufferSize)
+OutputFile& FileSet::add(const fs::path& named, std::size_t bufferSize)
 {
+    const fs::path target = throughLinks(named);
     const bool leftPrevious = isRegularFile(beside(target, PreviousSuffix));
     const bool leftPrepared = isRegularFile(beside(target, PreparedSuffix));
     struct stat old {};

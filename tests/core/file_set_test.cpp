@@ -217,6 +217,19 @@ INSTANTIATE_TEST_SUITE_P(Writes, KilledCommits,
                          ::testing::Values(KilledCommit{"BetweenRenames", false}, KilledCommit{"AfterRenames", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Writes, AFileBehindALinkIsReplacedWhereItIsAndTheLinkStays)
+{
+    fs::create_directory(at("elsewhere"));
+    put("elsewhere/a.doc", "old");
+    fs::create_symlink("elsewhere/a.doc", at("a.doc"));
+    ReplaceBeside out(at("a.doc"));
+    out.write("new", 3);
+    out.commit();
+    EXPECT_TRUE(fs::is_symlink(at("a.doc")));
+    EXPECT_EQ(get("elsewhere/a.doc"), "new");
+    EXPECT_EQ(names(), (std::set<std::string>{"a.doc", "elsewhere"}));
+}
+
 TEST_F(Writes, AReplacedFileKeepsItsPermissionBits)
 {
     put("a.doc", "old");
