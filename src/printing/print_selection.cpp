@@ -15,22 +15,29 @@ void toPrint(FrmIstoriki& w)
     Printer& p = w.app().platform().printer();
     p.setFont(PrintFont, PrintPoints);
 
-    ++w.SelectedOnPage;
-    if (w.SelectedOnPage == 1) {
-        for (int i = 0; i < 3; ++i)
-            p.printEmptyLine();
-        p.printItems({PrintItem::Text("Melodrion 5.0x64 My Music Collection: Printed on " +
-                                      printedAt(w.app().platform()))});
-    }
+    try {
+        ++w.SelectedOnPage;
+        if (w.SelectedOnPage == 1) {
+            for (int i = 0; i < 3; ++i)
+                p.printEmptyLine();
+            p.printItems({PrintItem::Text("Melodrion 5.0x64 My Music Collection: Printed on " +
+                                          printedAt(w.app().platform()))});
+        }
 
-    const CatalogRecord& r = w.RecordBuffer;
-    p.printItems({PrintItem::Text(rule('-'))});
-    printIdentityLine(p, r, 90, w.CurrentNo);
-    p.printItems({PrintItem::Text(composerAndTitle(r))});
-    printField(p, r, Field::Orchestra);
-    printField(p, r, Field::Soloists);
-    printField(p, r, Field::Cover);
-    p.printItems({PrintItem::Text(rule('-'))});
+        const CatalogRecord& r = w.RecordBuffer;
+        p.printItems({PrintItem::Text(rule('-'))});
+        printIdentityLine(p, r, 90, w.CurrentNo);
+        p.printItems({PrintItem::Text(composerAndTitle(r))});
+        printField(p, r, Field::Orchestra);
+        printField(p, r, Field::Soloists);
+        printField(p, r, Field::Cover);
+        p.printItems({PrintItem::Text(rule('-'))});
+    } catch (const Failure&) {
+        // The document could not be begun (a printer out of reach, a PDF that cannot be made):
+        // nothing of this page exists, so the next entry starts a page with its heading.
+        w.SelectedOnPage = 0;
+        throw;
+    }
 
     if (w.SelectedOnPage == 8) {
         p.newPage();
