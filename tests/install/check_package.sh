@@ -18,14 +18,14 @@ info=$(dpkg-deb -f "$deb" Package Version Depends)
 echo "$info"
 grep -qx "Package: melodrion" <<<"$info" || fail "the package is not named melodrion"
 grep -qx "Version: $version" <<<"$info" || fail "the package's version is not $version"
-for dep in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6core6 fonts-dejavu-core; do
+for dep in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6core6 fonts-dejavu-core fonts-liberation; do
     grep -q "$dep" <<<"$info" || fail "the package does not depend on $dep"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for f in ./usr/bin/melodrion ./usr/bin/melodrion-resort ./usr/bin/melodrion-sysinfo ./usr/bin/melodrion-script \
+for f in ./usr/bin/melodrion ./usr/bin/melodrion-resort ./usr/bin/melodrion-sysinfo ./usr/bin/melodrion-script ./usr/bin/melodrion-tool \
          ./usr/share/applications/org.melodrion.Melodrion.desktop ./usr/share/metainfo/org.melodrion.Melodrion.metainfo.xml \
          ./usr/share/icons/hicolor/256x256/apps/org.melodrion.Melodrion.png ./usr/share/melodrion/Composers.txt \
-         ./usr/share/melodrion/MDHelp400.HLP ./usr/share/man/man1/melodrion.1.gz ./usr/share/doc/melodrion/LICENSE; do
+         ./usr/share/melodrion/MDHelp400.HLP ./usr/share/man/man1/melodrion.1.gz ./usr/share/man/man1/melodrion-tool.1.gz ./usr/share/doc/melodrion/LICENSE; do
     grep -qx "$f" <<<"$contents" || fail "$f is not in the package"
 done
 # Every program in the package has its manual page there.
