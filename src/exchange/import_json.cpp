@@ -47,10 +47,9 @@ public:
     }
     bool key(json::string_t& k)
     {
-        m_field.reset();
+        // One key may feed several fields, as one column of a CSV may.
         for (std::size_t f = 0; f < FieldCount; ++f)
-            if (k == m_o.columns.names[f])
-                m_field = f;
+            m_fields[f] = k == m_o.columns.names[f];
         return true;
     }
     bool end_object()
@@ -110,8 +109,15 @@ private:
         if (m_depth != 2)
             return fail(m_depth == 0 ? "a single value where an array of objects was awaited"
                                      : "a value where an object was awaited");
-        if (m_field)
-            m_values[*m_field] = std::move(v);
+        std::optional<std::size_t> last;
+        for (std::size_t f = 0; f < FieldCount; ++f)
+            if (m_fields[f]) {
+                if (last)
+                    m_values[*last] = v;
+                last = f;
+            }
+        if (last)
+            m_values[*last] = std::move(v);
         return true;
     }
     bool fail(const std::string& what)
@@ -127,7 +133,7 @@ private:
     std::int64_t m_quietUpTo;
     int m_depth = 0;
     std::int64_t m_row;
-    std::optional<std::size_t> m_field;
+    std::array<bool, FieldCount> m_fields{}; // the fields the value of the current key goes to
     std::array<std::optional<std::string>, FieldCount> m_values;
 };
 

@@ -36,6 +36,26 @@ TEST_F(ToolTest, ForeignCsvIsReadThroughAColumnMap)
     EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"X 1", "Y"}));
 }
 
+// One column of the input may feed two fields, from a CSV as from JSON.
+TEST_F(ToolTest, OneColumnMayFeedTwoFields)
+{
+    const struct {
+        const char* format;
+        const char* input;
+    } inputs[] = {
+        {"csv", "Artist,Label\nBach,DG 1\n"},
+        {"json", "[{\"Artist\": \"Bach\", \"Label\": \"DG 1\"}]"},
+    };
+    for (const auto& in : inputs) {
+        writeFile("Melodrion.dat", "");
+        writeFile("in.txt", in.input);
+        auto r = tool(std::string("import --format ") + in.format +
+                      " --columns identity=Label,cover=Label,composer=Artist in.txt");
+        ASSERT_EQ(r.status, 0) << in.format << ": " << r.err;
+        EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"DG 1", "Bach", "", "", "", "DG 1"})) << in.format;
+    }
+}
+
 // Texts are converted as the desktop converts typed text and cut to their fields; every cut and
 // every character the code page has no place for is reported by row and column.
 TEST_F(ToolTest, CutsAndCharactersWithoutAPlaceAreReported)
