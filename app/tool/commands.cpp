@@ -150,10 +150,11 @@ int runImport(const Request& r)
     else
         s += o.replace ? ", replacing the " + std::to_string(result.entriesBefore) + " it held"
                        : ", after the " + std::to_string(result.entriesBefore) + " it held";
+    const auto entries = [](std::int64_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); };
     if (o.dryRun)
-        s += "; it would then hold " + std::to_string(result.entriesAfter) + " entries";
+        s += "; it would then hold " + entries(result.entriesAfter);
     else
-        s += "; now " + std::to_string(result.written ? result.entriesAfter : result.entriesBefore) + " entries";
+        s += "; now " + entries(result.written ? result.entriesAfter : result.entriesBefore);
     if (result.cuts)
         s += "; " + std::to_string(result.cuts) + (result.cuts == 1 ? " value cut" : " values cut");
     if (result.standIns)

@@ -103,6 +103,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "melodrion-tool: unknown option %s (see melodrion-tool --help)\n", argv[1]);
         return ExitUsage;
     }
+    // A word that names no command is told as such; the parser would only miss a command.
+    if (argc > 1 && argv[1][0] != '-') {
+        const std::string word = argv[1];
+        bool known = false;
+        for (const auto* command : app.get_subcommands({}))
+            known = known || command->get_name() == word;
+        if (!known) {
+            std::fprintf(stderr, "melodrion-tool: unknown command %s (info, export, import, check or sort; see "
+                                 "melodrion-tool --help)\n", argv[1]);
+            return ExitUsage;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

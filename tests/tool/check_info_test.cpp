@@ -166,7 +166,8 @@ TEST_F(ToolTest, UsageHelpAndVersion)
 {
     const std::pair<std::string, std::string> faults[] = {
         {"", "melodrion-tool: A subcommand is required (see melodrion-tool --help)\n"},
-        {"frobnicate", "melodrion-tool: A subcommand is required (see melodrion-tool --help)\n"},
+        {"frobnicate", "melodrion-tool: unknown command frobnicate (info, export, import, check or sort; see "
+                       "melodrion-tool --help)\n"},
         {"--frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
         {"check --frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
         {"export --format xml", "melodrion-tool: --format: xml not in {csv,tsv,json} (see melodrion-tool --help)\n"},

@@ -164,7 +164,7 @@ TEST_F(ToolTest, ReplaceAndDryRun)
     // An empty input replaces everything with nothing; appended, it changes nothing.
     writeFile("empty.csv", Header);
     r = tool("import empty.csv");
-    EXPECT_EQ(r.out, "Melodrion.dat: 0 entries from empty.csv, nothing to change; now 1 entries\n");
+    EXPECT_EQ(r.out, "Melodrion.dat: 0 entries from empty.csv, nothing to change; now 1 entry\n");
     r = tool("import --replace empty.csv");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile("Melodrion.dat"), "");
