@@ -145,82 +145,113 @@ struct Piece {
 };
 
 // Where the objects of a top-level array end, found without parsing them: strings are passed over
-// quote to quote, braces and brackets counted outside them. Nothing on a text laid out otherwise.
-std::optional<std::vector<Piece>> cutIntoPieces(std::string_view t, std::int64_t objectsPerPiece)
-{
-    const std::size_t n = t.size();
-    std::size_t i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && isBlank(t[i]))
-            ++i;
-    };
-    skipBlanks();
-    if (i >= n || t[i] != '[')
-        return std::nullopt;
-    ++i;
-    skipBlanks();
-    std::vector<Piece> pieces;
-    std::int64_t row = 0;
-    if (i < n && t[i] == ']') {
-        ++i;
-    } else {
-        for (;;) {
-            if (i >= n || t[i] != '{')
-                return std::nullopt;
-            const std::size_t start = i;
-            int depth = 0;
-            while (i < n) {
-                const char c = t[i];
-                if (c == '"') {
-                    std::size_t j = i + 1;
-                    for (;;) {
-                        const void* q = std::memchr(t.data() + j, '"', n - j);
-                        if (!q)
-                            return std::nullopt;
-                        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(q) - t.data());
-                        std::size_t backslashes = 0;
-                        while (at - backslashes > i + 1 && t[at - backslashes - 1] == '\\')
-                            ++backslashes;
-                        j = at + 1;
-                        if (backslashes % 2 == 0)
-                            break;
-                    }
-                    i = j;
-                    continue;
-                }
-                ++i;
-                if (c == '{' || c == '[') {
-                    ++depth;
-                } else if (c == '}' || c == ']') {
-                    if (--depth == 0)
-                        break;
-                }
-            }
-            if (depth != 0)
-                return std::nullopt;
-            ++row;
-            if (pieces.empty() || pieces.back().rows == objectsPerPiece)
-                pieces.push_back({start, i, row, 0});
-            pieces.back().end = i;
-            ++pieces.back().rows;
-            skipBlanks();
-            if (i < n && t[i] == ',') {
-                ++i;
-                skipBlanks();
-                continue;
-            }
-            if (i < n && t[i] == ']') {
-                ++i;
-                break;
-            }
-            return std::nullopt;
+// quote to quote, braces and brackets counted outside them. Pieces are handed out as they are
+// found, so that their parsing starts at once; a text laid out otherwise throws ParseInOneGo.
+class PieceCutter {
+public:
+    PieceCutter(std::string_view t, std::int64_t objectsPerPiece) : m_t(t), m_perPiece(objectsPerPiece)
+    {
+        skipBlanks();
+        if (m_i >= m_t.size() || m_t[m_i] != '[')
+            throw ParseInOneGo{};
+        ++m_i;
+        skipBlanks();
+        if (m_i < m_t.size() && m_t[m_i] == ']') {
+            ++m_i;
+            endOfArray();
         }
     }
-    skipBlanks();
-    if (i != n)
-        return std::nullopt;
-    return pieces;
-}
+
+    // The next piece, or nothing after the last one.
+    std::optional<Piece> next()
+    {
+        if (m_ended)
+            return std::nullopt;
+        Piece piece;
+        while (!m_ended && piece.rows < m_perPiece) {
+            const std::size_t start = m_i;
+            passObject();
+            ++m_row;
+            if (piece.rows == 0) {
+                piece.begin = start;
+                piece.firstRow = m_row;
+            }
+            piece.end = m_i;
+            ++piece.rows;
+            skipBlanks();
+            if (m_i < m_t.size() && m_t[m_i] == ',') {
+                ++m_i;
+                skipBlanks();
+            } else if (m_i < m_t.size() && m_t[m_i] == ']') {
+                ++m_i;
+                endOfArray();
+            } else {
+                throw ParseInOneGo{};
+            }
+        }
+        return piece;
+    }
+
+    std::int64_t rows() const { return m_row; }
+
+private:
+    void skipBlanks()
+    {
+        while (m_i < m_t.size() && isBlank(m_t[m_i]))
+            ++m_i;
+    }
+    void endOfArray()
+    {
+        skipBlanks();
+        if (m_i != m_t.size())
+            throw ParseInOneGo{};
+        m_ended = true;
+    }
+    void passObject()
+    {
+        const std::size_t n = m_t.size();
+        std::size_t i = m_i;
+        if (i >= n || m_t[i] != '{')
+            throw ParseInOneGo{};
+        int depth = 0;
+        while (i < n) {
+            const char c = m_t[i];
+            if (c == '"') {
+                std::size_t j = i + 1;
+                for (;;) {
+                    const void* q = std::memchr(m_t.data() + j, '"', n - j);
+                    if (!q)
+                        throw ParseInOneGo{};
+                    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(q) - m_t.data());
+                    std::size_t backslashes = 0;
+                    while (at - backslashes > i + 1 && m_t[at - backslashes - 1] == '\\')
+                        ++backslashes;
+                    j = at + 1;
+                    if (backslashes % 2 == 0)
+                        break;
+                }
+                i = j;
+                continue;
+            }
+            ++i;
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0)
+                    break;
+            }
+        }
+        if (depth != 0)
+            throw ParseInOneGo{};
+        m_i = i;
+    }
+
+    std::string_view m_t;
+    std::int64_t m_perPiece;
+    std::size_t m_i = 0;
+    std::int64_t m_row = 0;
+    bool m_ended = false;
+};
 
 struct PieceRows {
     std::vector<char> entries;
@@ -239,11 +270,7 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
     const std::string_view text = in.text();
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return; // nothing at all: no entries
-    const auto pieces = cutIntoPieces(text, ObjectsPerPiece);
-    if (!pieces)
-        throw ParseInOneGo{};
-    if (progress)
-        progress->total = pieces->empty() ? 0 : pieces->back().firstRow + pieces->back().rows - 1;
+    PieceCutter cutter(text, ObjectsPerPiece);
 
     auto parse = [&](Piece& piece, PieceRows& r) {
         std::string array;
@@ -278,8 +305,10 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
     };
     const unsigned workers = exchangeWorkers();
     OrderedWork<Piece, PieceRows> work(workers, workers * 2, parse, write);
-    for (const Piece& p : *pieces)
-        work.submit(p);
+    while (const auto piece = cutter.next())
+        work.submit(*piece);
+    if (progress)
+        progress->total = cutter.rows();
     work.finish();
 }
 
