@@ -156,7 +156,7 @@ private:
 inline unsigned exchangeWorkers()
 {
     const unsigned n = std::thread::hardware_concurrency();
-    return std::clamp(n > 2 ? n - 2 : 1u, 1u, 8u);
+    return std::clamp(n > 2 ? n - 2 : 1u, 1u, 16u);
 }
 
 } // namespace melodrion::exchange
