@@ -69,6 +69,12 @@ OutputFile::~OutputFile()
 
 void OutputFile::write(const char* bytes, std::size_t count)
 {
+    // A block as large as the buffer goes to the system as it is, without a copy into the buffer.
+    if (count >= m_capacity) {
+        flush();
+        writeOut(bytes, count);
+        return;
+    }
     while (count > 0) {
         if (m_held == m_capacity)
             flush();
@@ -82,8 +88,12 @@ void OutputFile::write(const char* bytes, std::size_t count)
 
 void OutputFile::flush()
 {
-    const char* p = m_buffer.get();
-    std::size_t left = m_held;
+    writeOut(m_buffer.get(), m_held);
+    m_held = 0;
+}
+
+void OutputFile::writeOut(const char* p, std::size_t left)
+{
     while (left > 0) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
@@ -97,7 +107,6 @@ void OutputFile::flush()
         left -= static_cast<std::size_t>(n);
         m_written += n;
     }
-    m_held = 0;
     // A large prepared file is handed to the disk as it grows, so that the sync before it is put in
     // place does not wait for all of it at once.
     constexpr off_t HandOnEvery = 16 << 20;

@@ -74,6 +74,7 @@ private:
     friend class AppendSet;
     OutputFile(std::filesystem::path target, std::size_t capacity);
     void closeChecked(); // fsync and close; throws on either failing
+    void writeOut(const char* bytes, std::size_t count); // every byte to the system, or a WriteFailure
 
     std::filesystem::path m_target; // the name the user knows
     std::filesystem::path m_temporary; // where a FileSet prepares it; empty for appends
