@@ -27,14 +27,20 @@ cd "$work"
 "$make_catalog" small.dat $((entries / 10))
 printf 'catalogue: %d entries, %d bytes\n' "$entries" "$(stat -c %s Melodrion.dat)"
 
-elapsed() { # command... -> seconds on stdout
-  local a b
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; } # arithmetic without bc
+elapsed() { # command... -> seconds on stdout; a command that fails ends the benchmark
+  local a b status=0
   a=$(date +%s%N)
-  "$@" > /dev/null || true
+  "$@" > /dev/null || status=$?
   b=$(date +%s%N)
-  echo "($b - $a) / 1000000000" | bc -l
+  # rg counts matches and exits with 1 when there are none, which is what it is asked for.
+  if [ "$status" -ne 0 ] && ! { [ "$1" = rg ] && [ "$status" -eq 1 ]; }; then
+    echo "exchange_bench.sh: '$*' failed with status $status" >&2
+    exit 1
+  fi
+  calc "($b - $a) / 1000000000"
 }
-min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+min() { if [ -z "$1" ] || [ "$(calc "$2 < $1")" != 0.000000 ]; then echo "$2"; else echo "$1"; fi; }
 cp_then_sync() { cp "$1" "$2" && sync "$2"; }
 
 for format in csv json; do
@@ -47,33 +53,42 @@ for format in csv json; do
   best_export="" best_stdout="" best_rg_rec="" best_cp_out="" best_cps_out=""
   best_import="" best_rg_out="" best_cp_rec="" best_cps_rec=""
   for ((i = 0; i < runs; ++i)); do
-    best_export=$(min "$best_export" "$(elapsed "$tool" export --format "$format" -o "out.$format")")
-    best_stdout=$(min "$best_stdout" "$(elapsed sh -c "'$tool' export --format $format > stdout.$format")")
-    best_rg_rec=$(min "$best_rg_rec" "$(elapsed rg -c -F -a "$text" Melodrion.dat)")
-    best_cp_out=$(min "$best_cp_out" "$(elapsed cp "out.$format" copy.out)")
+    t=$(elapsed "$tool" export --format "$format" -o "out.$format")
+    best_export=$(min "$best_export" "$t")
+    t=$(elapsed sh -c "'$tool' export --format $format > stdout.$format")
+    best_stdout=$(min "$best_stdout" "$t")
+    t=$(elapsed rg -c -F -a "$text" Melodrion.dat)
+    best_rg_rec=$(min "$best_rg_rec" "$t")
+    t=$(elapsed cp "out.$format" copy.out)
+    best_cp_out=$(min "$best_cp_out" "$t")
     rm -f copy.out
-    best_cps_out=$(min "$best_cps_out" "$(elapsed cp_then_sync "out.$format" copy.out)")
+    t=$(elapsed cp_then_sync "out.$format" copy.out)
+    best_cps_out=$(min "$best_cps_out" "$t")
     rm -f copy.out stdout.$format
-    best_import=$(min "$best_import" "$(elapsed "$tool" import --replace "out.$format" rebuilt.dat)")
-    best_rg_out=$(min "$best_rg_out" "$(elapsed rg -c -F -a "$text" "out.$format")")
-    best_cp_rec=$(min "$best_cp_rec" "$(elapsed cp Melodrion.dat copy.dat)")
+    t=$(elapsed "$tool" import --replace "out.$format" rebuilt.dat)
+    best_import=$(min "$best_import" "$t")
+    t=$(elapsed rg -c -F -a "$text" "out.$format")
+    best_rg_out=$(min "$best_rg_out" "$t")
+    t=$(elapsed cp Melodrion.dat copy.dat)
+    best_cp_rec=$(min "$best_cp_rec" "$t")
     rm -f copy.dat
-    best_cps_rec=$(min "$best_cps_rec" "$(elapsed cp_then_sync Melodrion.dat copy.dat)")
+    t=$(elapsed cp_then_sync Melodrion.dat copy.dat)
+    best_cps_rec=$(min "$best_cps_rec" "$t")
     rm -f copy.dat
   done
-  ref_export=$(echo "$best_rg_rec + $best_cp_out" | bc -l)
-  ref_export_sync=$(echo "$best_rg_rec + $best_cps_out" | bc -l)
-  ref_import=$(echo "$best_rg_out + $best_cp_rec" | bc -l)
-  ref_import_sync=$(echo "$best_rg_out + $best_cps_rec" | bc -l)
+  ref_export=$(calc "$best_rg_rec + $best_cp_out")
+  ref_export_sync=$(calc "$best_rg_rec + $best_cps_out")
+  ref_import=$(calc "$best_rg_out + $best_cp_rec")
+  ref_import_sync=$(calc "$best_rg_out + $best_cps_rec")
   printf '%s export (%d bytes) to standard output:  %.3f s   reference rg %.3f s + cp %.3f s = %.3f s   ratio %.2f\n' \
     "$format" "$out_bytes" "$best_stdout" "$best_rg_rec" "$best_cp_out" "$ref_export" \
-    "$(echo "$best_stdout / $ref_export" | bc -l)"
+    "$(calc "$best_stdout / $ref_export")"
   printf '%s export with -o:  %.3f s   ratio %.2f to cp   (cp + sync %.3f s: ratio %.2f)\n' \
-    "$format" "$best_export" "$(echo "$best_export / $ref_export" | bc -l)" "$best_cps_out" \
-    "$(echo "$best_export / $ref_export_sync" | bc -l)"
+    "$format" "$best_export" "$(calc "$best_export / $ref_export")" "$best_cps_out" \
+    "$(calc "$best_export / $ref_export_sync")"
   printf '%s import:  %.3f s   reference rg %.3f s + cp %.3f s = %.3f s   ratio %.2f   (cp + sync %.3f s: ratio %.2f)\n' \
-    "$format" "$best_import" "$best_rg_out" "$best_cp_rec" "$ref_import" "$(echo "$best_import / $ref_import" | bc -l)" \
-    "$best_cps_rec" "$(echo "$best_import / $ref_import_sync" | bc -l)"
+    "$format" "$best_import" "$best_rg_out" "$best_cp_rec" "$ref_import" "$(calc "$best_import / $ref_import")" \
+    "$best_cps_rec" "$(calc "$best_import / $ref_import_sync")"
 done
 
 # Peak memory (maximum resident set, KiB) at a tenth of the catalogue and at all of it.
