@@ -292,6 +292,19 @@ TEST_F(ToolTest, ALargeJsonImportReportsOnceAndFaultsInRowOrder)
     EXPECT_EQ(r.err, "melodrion-tool: in.json: row 9000: no key 'cover'\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == bytes);
     EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.json"}));
+
+    // A fault of the layout itself, found after the first pieces went to be parsed.
+    std::string text = rows(10000, 0);
+    const std::size_t comma = text.find(",\n{\"opus\":9001,");
+    ASSERT_NE(comma, std::string::npos);
+    text.erase(comma, 1);
+    writeFile("in.json", text);
+    r = tool("import in.json");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "in.json: row 3" + cutText + "in.json: row 5000" + cutText);
+    EXPECT_EQ(r.err, "melodrion-tool: in.json: parse error at line 9002, column 1: syntax error while parsing array - "
+                     "unexpected '{'; expected ']'\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == bytes);
 }
 
 // Large CSV is cut into pieces at line feeds after an even number of quotes. A quote inside an
