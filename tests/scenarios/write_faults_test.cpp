@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault::FolderInTheWay, "IdCollection.doc", "Is a directory"},
         ExportFault{"IdentitySizeLimit", "Ctrl+I", "IdCollection.doc", "IdShortCollect.doc", Fault::SizeLimit,
                     "IdCollection.doc", "File too large"},
+        ExportFault{"IdentityReadOnlyFolder", "Ctrl+I", "IdCollection.doc", "IdShortCollect.doc",
+                    Fault::ReadOnlyFolder, "IdCollection.doc", "Permission denied"},
         ExportFault{"ComposerFullDisk", "Ctrl+C", "Collection.doc", "ShortCollect.doc", Fault::FullDisk,
                     "Collection.doc", "No space left on device"},
         ExportFault{"IdentityFullDisk", "Ctrl+I", "IdCollection.doc", "IdShortCollect.doc", Fault::FullDisk,

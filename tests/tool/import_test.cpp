@@ -360,9 +360,21 @@ TEST_F(ToolTest, AFullDiskLeavesTheOldFilesWhole)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "melodrion-tool: disk/out.csv: No space left on device\n");
     EXPECT_TRUE(readFile("disk/out.csv") == "old export\r\n");
+
+    // The sort needs room for a second copy of the catalogue beside it.
+    std::string unsorted;
+    for (int i = 0; i < 100; ++i)
+        unsorted += entryOf({"CD " + std::to_string(i), std::string(1, static_cast<char>('Z' - i % 26)) + " composer"});
+    writeFile("disk/sortme.dat", unsorted);
+    r = tool("sort --by composer disk/sortme.dat");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("disk/sortme.dat"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_TRUE(readFile("disk/sortme.dat") == unsorted);
+
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(disk))
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Melodrion.dat", "out.csv"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Melodrion.dat", "out.csv", "sortme.dat"}));
 }
