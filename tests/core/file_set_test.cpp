@@ -284,27 +284,30 @@ TEST_F(Writes, AFailedLineAppendLeavesTheListAsItWas)
     EXPECT_FALSE(fs::exists(at("new.txt")));
 }
 
-TEST_F(Writes, AnEntryWrittenPastTheEndIsWholeOrAbsent)
+// An entry that the system takes only in part leaves the record file as it was: cut back when the
+// entry went past the end, its old bytes written back when it replaced an entry in place.
+TEST_F(Writes, AnEntryThatCannotBeWrittenWholeLeavesTheFileAsItWas)
 {
-    put("r.dat", std::string(1000, 'e'));
-    const int fd = ::open(at("r.dat").c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
+    const struct {
+        const char* name;
+        off_t position;
+        rlim_t limit;
+    } cases[] = {
+        {"past the end", 1000, 1200},
+        {"in place, across the limit", 500, 700},
+    };
     const std::string entry(455, 'n');
-    underSizeLimit(1200, [&] { EXPECT_THROW(writeWholeAt(fd, 1000, entry.data(), entry.size(), at("r.dat")), WriteFailure); });
-    ::close(fd);
-    EXPECT_EQ(fs::file_size(at("r.dat")), 1000u);
-}
-
-TEST_F(Writes, AnEntryRewrittenAcrossASizeLimitKeepsItsOldBytes)
-{
-    // The limit falls inside the entry: its first bytes could be written, the rest could not.
-    put("r.dat", std::string(1000, 'o'));
-    const int fd = ::open(at("r.dat").c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    const std::string entry(455, 'n');
-    underSizeLimit(700, [&] { EXPECT_THROW(writeWholeAt(fd, 500, entry.data(), entry.size(), at("r.dat")), WriteFailure); });
-    ::close(fd);
-    EXPECT_EQ(get("r.dat"), std::string(1000, 'o'));
+    for (const auto& c : cases) {
+        const std::string before(1000, 'o');
+        put("r.dat", before);
+        const int fd = ::open(at("r.dat").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        underSizeLimit(c.limit, [&] {
+            EXPECT_THROW(writeWholeAt(fd, c.position, entry.data(), entry.size(), at("r.dat")), WriteFailure) << c.name;
+        });
+        ::close(fd);
+        EXPECT_EQ(get("r.dat"), before) << c.name;
+    }
 }
 
 } // namespace
