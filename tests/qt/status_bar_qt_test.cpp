@@ -55,6 +55,9 @@ private slots:
             QVERIFY(l);
             QVERIFY2(showsWholeText(l), qPrintable(QStringLiteral("panel %1 \"%2\" is %3 wide").arg(n).arg(l->text()).arg(l->width())));
         }
+        // The first panel keeps its room beside the long message.
+        QVERIFY2(panel(p, "frmIstoriki", 1)->width() >= 40,
+                 qPrintable(QStringLiteral("panel 1 is %1 wide").arg(panel(p, "frmIstoriki", 1)->width())));
         // The date panel holds a date, not a cut one.
         QVERIFY(panel(p, "frmIstoriki", 5)->text().size() >= 6);
         // The message panel is cut at the window's edge rather than widening the window.
