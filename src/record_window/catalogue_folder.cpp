@@ -162,6 +162,17 @@ std::vector<std::string> missingListFiles(const fs::path& folder)
     return missing;
 }
 
+std::vector<std::string> emptyListFiles(const fs::path& folder)
+{
+    std::vector<std::string> empty;
+    for (const char* list : LookupListFiles) {
+        std::error_code ec;
+        if (fs::is_regular_file(folder / list, ec) && fs::file_size(folder / list, ec) == 0 && !ec)
+            empty.emplace_back(list);
+    }
+    return empty;
+}
+
 bool registerSystemInfoTool(const fs::path& registryFile, const fs::path& tool)
 {
     if (readRegistryFile(registryFile, MsInfoKey, "PATH"))

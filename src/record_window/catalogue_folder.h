@@ -50,6 +50,8 @@ StartFolder prepareCatalogueFolder(const std::optional<std::filesystem::path>& g
 
 // The lookup lists missing from a folder, in load order.
 std::vector<std::string> missingListFiles(const std::filesystem::path& folder);
+// The lookup lists of the folder that are there but hold nothing, in the same order.
+std::vector<std::string> emptyListFiles(const std::filesystem::path& folder);
 
 // Names the system-information tool in the registry file as the value the about box reads
 // first, unless the file already names one. The file is rewritten beside itself and renamed.

@@ -120,16 +120,15 @@ void FrmIstoriki::ShowSRN()
 
 namespace {
 
-// The missing-files message names the lists that are missing and the folder they are missing
-// from, so that the user knows what to restore and where.
-std::string missingFilesMessage(const PathMap& paths)
+// The start-up's failure messages name the lists that are missing or empty and the folder they are
+// in, so that the user knows what to restore and where.
+std::string withListsNamed(std::string text, const char* what, const std::vector<std::string>& lists,
+                           const PathMap& paths)
 {
-    std::string text = "One or More Files are Missing. Melodrion Will End";
-    const auto missing = missingListFiles(paths.host("."));
-    if (missing.empty())
+    if (lists.empty())
         return text;
-    text += "\r\n\r\nMissing:";
-    for (const auto& name : missing)
+    text += std::string("\r\n\r\n") + what + ":";
+    for (const auto& name : lists)
         text += " " + name;
     std::error_code ec;
     auto folder = std::filesystem::absolute(paths.host("."), ec).lexically_normal();
@@ -137,6 +136,18 @@ std::string missingFilesMessage(const PathMap& paths)
         folder = folder.parent_path();
     text += "\r\nin the catalogue folder " + codepage::fromUtf8(folder.string());
     return text;
+}
+
+std::string missingFilesMessage(const PathMap& paths)
+{
+    return withListsNamed("One or More Files are Missing. Melodrion Will End", "Missing",
+                          missingListFiles(paths.host(".")), paths);
+}
+
+std::string internalErrorMessage(const PathMap& paths)
+{
+    return withListsNamed("Internal Error. Replace Files with your Back Up or Re-Install.", "Empty",
+                          emptyListFiles(paths.host(".")), paths);
 }
 
 } // namespace
@@ -182,12 +193,12 @@ void FrmIstoriki::onLoad()
             message(app(), missingFilesMessage(app().paths()), MsgIcon::Error);
             closeRecordFile();
         } else {
-            message(app(), "Internal Error. Replace Files with your Back Up or Re-Install.", MsgIcon::Error);
+            message(app(), internalErrorMessage(app().paths()), MsgIcon::Error);
         }
         discardNewRecordFile();
         app().end();
     } catch (const std::exception&) {
-        message(app(), "Internal Error. Replace Files with your Back Up or Re-Install.", MsgIcon::Error);
+        message(app(), internalErrorMessage(app().paths()), MsgIcon::Error);
         discardNewRecordFile();
         app().end();
     }

@@ -18,6 +18,12 @@ std::string missingMessage(const std::string& file, const fs::path& folder)
            "text=\"One or More Files are Missing. Melodrion Will End\\r\\n\\r\\nMissing: " +
            file + "\\r\\nin the catalogue folder " + folder.string() + "\" -> OK";
 }
+std::string emptyMessage(const std::string& file, const fs::path& folder)
+{
+    return "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 "
+           "text=\"Internal Error. Replace Files with your Back Up or Re-Install.\\r\\n\\r\\nEmpty: " +
+           file + "\\r\\nin the catalogue folder " + folder.string() + "\" -> OK";
+}
 const std::string InternalMessage = "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 "
                                     "text=\"Internal Error. Replace Files with your Back Up or Re-Install.\" -> OK";
 
@@ -77,7 +83,7 @@ TEST_P(StartUpFails, EndsWithItsMessageAndNoWindow)
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.lines.size(), 4u) << r.transcript;
     EXPECT_EQ(r.lines[0], "load frmIstoriki");
-    EXPECT_EQ(r.lines[1], c.missingMessage ? missingMessage(c.file, m_dir) : InternalMessage);
+    EXPECT_EQ(r.lines[1], c.missingMessage ? missingMessage(c.file, m_dir) : emptyMessage(c.file, m_dir));
     // The start made no record file of its own.
     EXPECT_FALSE(fs::exists(m_dir / "Melodrion.dat"));
     EXPECT_EQ(r.lines[2], "unload frmIstoriki");
