@@ -222,8 +222,13 @@ int runSort(const Request& r)
 {
     const SortBy by = r.sortBy == "composer" ? SortBy::Composer : SortBy::Identity;
     {
-        ProgressLine line("sort", "entries");
-        resortRecordFile(r.file, by);
+        // The sort reads the whole file first, then writes it: the line counts the bytes written.
+        ProgressLine line("sort", "bytes written");
+        resortRecordFile(r.file, by, [&](ResortStage stage, std::uint64_t done, std::uint64_t total) {
+            line.progress().total.store(static_cast<std::int64_t>(total), std::memory_order_relaxed);
+            line.progress().done.store(stage == ResortStage::Writing ? static_cast<std::int64_t>(done) : 0,
+                                       std::memory_order_relaxed);
+        });
     }
     std::cout << r.file << ": sorted by " << r.sortBy << '\n';
     return 0;
