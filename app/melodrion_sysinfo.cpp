@@ -52,8 +52,9 @@ QString bytes(qint64 n) { return QLocale().formattedDataSize(n, 1, QLocale::Data
 // "/proc/meminfo" gives kibibytes.
 QString memory()
 {
-    const qint64 total = procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal")).split(' ').value(0).toLongLong();
-    const qint64 free = procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemAvailable")).split(' ').value(0).toLongLong();
+    const QString file = QStringLiteral("/proc/meminfo");
+    const qint64 total = procValue(file, QStringLiteral("MemTotal")).split(' ').value(0).toLongLong();
+    const qint64 free = procValue(file, QStringLiteral("MemAvailable")).split(' ').value(0).toLongLong();
     if (total <= 0)
         return QStringLiteral("unknown");
     return QStringLiteral("%1, of which %2 available").arg(bytes(total * 1024), bytes(free * 1024));

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/number_text.h"
+#include "platform/registry.h"
 #include "storage/record_file.h"
 
 #include <filesystem>
@@ -12,7 +13,6 @@
 namespace melodrion {
 namespace {
 
-constexpr const char* MsInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 constexpr const char* MsInfoLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
 constexpr const char* MsInfoTool = "\\MSINFO32.EXE";
 // The registry read fills a buffer of 1024 characters, its terminating zero included.

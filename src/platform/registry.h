@@ -6,11 +6,15 @@
 
 namespace melodrion {
 
-// Our own read-only registry: a text file of sections named by key, each holding name=value
-// lines, all under the local-machine root. Keys compare without regard to case, as the
-// desktop registry's do:
-//   [SOFTWARE\Microsoft\Shared Tools\MSInfo]
-//   Path=/usr/bin/hardinfo
+// Our own registry: a text file of sections named by key, each holding name=value lines, all
+// under the local-machine root. Keys compare without regard to case, as the desktop registry's do:
+//   [SOFTWARE\Microsoft\Shared Tools\MSINFO]
+//   PATH=/usr/bin/melodrion-sysinfo
+// The program reads it; the desktop program's first start adds the system-information tool.
+
+// The key under which System Info finds its tool, in the value "PATH".
+constexpr const char* MsInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+
 std::optional<std::string> readRegistryFile(const std::filesystem::path& file, const std::string& key,
                                             const std::string& value);
 

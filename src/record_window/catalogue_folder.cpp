@@ -21,7 +21,6 @@ const char* const LookupListFiles[8] = {"Composers.txt",  "Conductors.txt", "Tit
 
 namespace {
 
-constexpr const char* MsInfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 
 bool isFile(const fs::path& p)
 {

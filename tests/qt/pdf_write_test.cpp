@@ -158,16 +158,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // No printer, whatever the machine has: the print server is one that is not there.
-    qputenv("CUPS_SERVER", "/nonexistent/melodrion-no-print-server.sock");
-    qunsetenv("PRINTER");
-    qunsetenv("LPDEST");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    PdfWriteTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+MELODRION_QT_NO_PRINTER_TEST_MAIN(PdfWriteTest)
 #include "pdf_write_test.moc"

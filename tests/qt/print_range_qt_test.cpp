@@ -157,15 +157,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // This test is about a machine without a printer: keep any print server out of reach.
-    qputenv("CUPS_SERVER", "/nonexistent/melodrion-no-print-server.sock");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    PrintRangeQtTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+MELODRION_QT_NO_PRINTER_TEST_MAIN(PrintRangeQtTest)
 
 #include "print_range_qt_test.moc"

@@ -198,3 +198,17 @@ inline void typeText(QWidget* widget, const QString& text)
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+// The same for a test about a machine without a printer: any print server is kept out of reach.
+#define MELODRION_QT_NO_PRINTER_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        qputenv("CUPS_SERVER", "/nonexistent/melodrion-no-print-server.sock");                                         \
+        qunsetenv("PRINTER");                                                                                          \
+        qunsetenv("LPDEST");                                                                                           \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        QApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

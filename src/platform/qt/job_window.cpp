@@ -81,7 +81,6 @@ void JobWindow::next()
     QStringList words = m_commands.takeFirst();
     const QString name = words.takeFirst();
     auto* process = new QProcess(this);
-    m_process = process;
     process->setWorkingDirectory(m_dir);
     process->setProgram(programFor(name));
     process->setArguments(words);
@@ -115,7 +114,6 @@ void JobWindow::end(int status)
     if (m_ended)
         return;
     m_ended = true;
-    m_status = status;
     m_commands.clear();
     m_close->setEnabled(true);
     if (status == 0) {

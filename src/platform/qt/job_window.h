@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,8 +24,6 @@ public:
     // Reads the job file; fails (returns null) when it cannot be read.
     static JobWindow* start(const QString& jobFile, const QString& workingDirectory, QString* error);
 
-    bool ended() const { return m_ended; }
-    int exitStatus() const { return m_status; }
     // What the job wrote, its standard output and error mixed as they came, and the end line.
     QString output() const { return m_output; }
 
@@ -46,13 +43,11 @@ private:
 
     QList<QStringList> m_commands;
     QString m_dir;
-    QPointer<QProcess> m_process;
     QPlainTextEdit* m_text = nullptr;
     QLabel* m_state = nullptr;
     QPushButton* m_close = nullptr;
     QString m_output;
     bool m_ended = false;
-    int m_status = 0;
 };
 
 } // namespace melodrion

@@ -395,6 +395,15 @@ int titleBarWidth(const QWidget& window, const QString& title)
     return QFontMetrics(face).horizontalAdvance(title) + 3 * button + 24;
 }
 
+// The width a box needs for its whole title, or `atLeast` if that is more, at most the screen's.
+int titleWidthOnScreen(const QWidget& box, int atLeast = 0)
+{
+    int width = std::max(atLeast, titleBarWidth(box, box.windowTitle()));
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 32);
+    return width;
+}
+
 // A message box sizes itself to its text alone; a spacer across its grid's last row makes it at
 // least as wide as its title, within the screen.
 void widenToTitle(QMessageBox& box)
@@ -402,9 +411,7 @@ void widenToTitle(QMessageBox& box)
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    int width = titleBarWidth(box, box.windowTitle());
-    if (const QScreen* screen = box.screen())
-        width = std::min(width, screen->availableGeometry().width() - 32);
+    int width = titleWidthOnScreen(box);
     const QMargins m = grid->contentsMargins();
     width -= m.left() + m.right();
     if (width > 0)
@@ -477,19 +484,6 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
     return order.back().second;
 }
 
-namespace {
-
-// The width of an input box: its contents' and its whole title's, at most the screen's.
-int inputBoxWidthFor(const QWidget& box, const QString& title)
-{
-    int width = std::max(box.sizeHint().width(), titleBarWidth(box, title));
-    if (const QScreen* screen = box.screen())
-        width = std::min(width, screen->availableGeometry().width() - 32);
-    return width;
-}
-
-} // namespace
-
 std::string QtPlatform::askText(const std::string& prompt, const std::string& title)
 {
     QInputDialog dialog(dialogParent());
@@ -500,7 +494,7 @@ std::string QtPlatform::askText(const std::string& prompt, const std::string& ti
     dialog.setTextValue(QString());
     // Wide enough for the whole title and every line of the prompt, within the screen.
     dialog.adjustSize();
-    dialog.resize(inputBoxWidthFor(dialog, dialog.windowTitle()), dialog.sizeHint().height());
+    dialog.resize(titleWidthOnScreen(dialog, dialog.sizeHint().width()), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return coreText(dialog.textValue());

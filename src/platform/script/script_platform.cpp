@@ -405,7 +405,7 @@ void ScriptPlatform::startCommand(const std::string& commandLine) { line("start 
 
 void ScriptPlatform::startJob(const std::string& commandLine)
 {
-    line("start " + q(commandLine));
+    startCommand(commandLine);
     m_jobRunning = commandLine;
 }
 
