@@ -95,28 +95,24 @@ std::vector<std::string> makeCatalogue(const fs::path& folder, const fs::path& s
     std::vector<std::string> made;
     if (holdsCatalogue(folder))
         return made;
-    try {
-        for (const std::string& name : starterFileNames()) {
-            const fs::path target = folder / name;
-            if (present(target) || !isFile(starterDir / name))
-                continue;
-            copyFileSafely(starterDir / name, target);
-            made.push_back(name);
-        }
-        // Without the lists the record window cannot start: a starter folder that lacks one is
-        // no starter folder.
-        for (const char* list : LookupListFiles)
-            if (!isFile(folder / list))
-                throw Failure(Condition::FileNotFound, "File not found: " + (starterDir / list).string());
-        RecordFile created(folder / RecordFileName);
-        made.emplace_back(RecordFileName);
-    } catch (...) {
-        for (const std::string& name : made) {
-            std::error_code ec;
-            fs::remove(folder / name, ec);
-        }
-        throw;
+    // Without the lists the record window cannot start: a starter folder that lacks one is no
+    // starter folder.
+    for (const char* list : LookupListFiles)
+        if (!isFile(folder / list) && !isFile(starterDir / list))
+            throw Failure(Condition::FileNotFound, "File not found: " + (starterDir / list).string());
+    // The new catalogue is one set, the empty record file last: a failure or a kill before it is
+    // in place leaves only prepared files, which the next start takes up, never half a catalogue.
+    FileSet set;
+    for (const std::string& name : starterFileNames()) {
+        const fs::path target = folder / name;
+        if (present(target) || !isFile(starterDir / name))
+            continue;
+        copyInto(set, starterDir / name, target);
+        made.push_back(name);
     }
+    set.add(folder / RecordFileName);
+    made.emplace_back(RecordFileName);
+    set.commit();
     return made;
 }
 
