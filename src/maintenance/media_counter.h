@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/match.h"
 #include "storage/catalog_record.h"
 
 namespace melodrion {
@@ -17,7 +18,7 @@ class MediaCounter {
 public:
     static constexpr std::size_t KeyLength = 7;
 
-    explicit MediaCounter(std::string filter = {}) : m_filter(std::move(filter)) {}
+    explicit MediaCounter(std::string filter = {}) : m_filter(std::move(filter)), m_rare(rareByte(m_filter)) {}
 
     // Takes the next entry's 455 bytes; returns whether the running count grew.
     bool add(const char* entry)
@@ -27,7 +28,7 @@ public:
         ++m_seen;
         bool grew = false;
         if (!m_filter.empty())
-            grew = starts && std::string_view(entry, fieldWidth(Field::Identity)).find(m_filter) != std::string_view::npos;
+            grew = starts && occursIn(std::string_view(entry, fieldWidth(Field::Identity)), m_filter, m_rare);
         else
             grew = starts && m_seen > 1; // the medium that ends here; the last one is added by total()
         m_running += grew;
@@ -42,6 +43,7 @@ public:
 
 private:
     std::string m_filter;
+    std::size_t m_rare; // rareByte(m_filter)
     char m_previous[KeyLength] = {};
     std::int64_t m_seen = 0;
     std::int64_t m_running = 0;

@@ -86,6 +86,7 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
     static const std::string blankEntry(RecordLength, ' '); // an entry that cannot be read
     const FieldLayout& identity = kFieldLayout[static_cast<std::size_t>(Field::Identity)];
     std::int64_t saved = 0;
+    const std::size_t rare = rareByte(filter);
     std::string status = "Examining/Saving... Opus No <";
     const std::size_t statusHead = status.size();
     const char* e = blankEntry.data();
@@ -98,7 +99,7 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
                 e = scanner->entry(w.CurrentNo);
         } catch (const std::exception&) {
         }
-        if (!filter.empty() && !occursIn({e + identity.offset, identity.width}, filter))
+        if (!filter.empty() && !occursIn({e + identity.offset, identity.width}, filter, rare))
             continue;
         if (!filter.empty())
             ++saved;

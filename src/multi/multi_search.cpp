@@ -259,7 +259,6 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
     bool allTyped = true;
     for (const auto& in : m.inputs) {
         Probe p{app.platform().askText(in.prompt, std::string("Melodrion 5.0x64: ") + in.title), {}};
-        p.rare = rareByte(p.text);
         for (Field f : in.fields)
             p.fields.push_back(kFieldLayout[static_cast<std::size_t>(f)]);
         allTyped = allTyped && !p.text.empty();

@@ -146,7 +146,6 @@ void runFind(FrmIstoriki& w, const FindMember& member)
     bool allTyped = true;
     for (const auto& in : member.inputs) {
         Probe p{app.platform().askText(in.prompt, in.title), {}};
-        p.rare = rareByte(p.text);
         for (Field f : in.fields)
             p.fields.push_back(kFieldLayout[static_cast<std::size_t>(f)]);
         allTyped = allTyped && !p.text.empty();

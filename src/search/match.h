@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace melodrion {
@@ -19,9 +20,11 @@ std::size_t rareByte(std::string_view text);
 
 // One typed text of a search and the fields of an entry it is looked for in (any one suffices).
 struct Probe {
+    Probe(std::string typed, std::vector<FieldLayout> in) : text(std::move(typed)), fields(std::move(in)), rare(rareByte(text)) {}
+
     std::string text;
     std::vector<FieldLayout> fields;
-    std::size_t rare = 0; // rareByte(text), set by whoever makes the probe
+    std::size_t rare; // rareByte(text)
 };
 
 // Whether every probe's text occurs in one of its fields of the entry's 455 bytes.
