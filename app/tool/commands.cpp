@@ -93,9 +93,6 @@ int runInfo(const Request& r)
                   << "undefined bytes: " << f.undefinedBytes << '\n'
                   << "zero bytes: " << f.zeroBytes << '\n';
     }
-    std::cout.flush();
-    if (!std::cout)
-        throw std::runtime_error("cannot write to standard output");
     return 0;
 }
 
@@ -164,7 +161,6 @@ int runImport(const Request& r)
         s += "; the " + std::to_string(result.droppedTail) + " bytes after the last entry, too few to count, " +
              (o.dryRun ? "would be overwritten" : "were overwritten");
     std::cout << s << '\n';
-    std::cout.flush();
     return 0;
 }
 
@@ -180,14 +176,14 @@ int runCheck(const Request& r)
             int& shown = x.kind == Finding::Kind::ZeroByte ? shownZero : shownUndefined;
             if (shown++ >= Shown)
                 return;
-            char text[160];
-            if (x.kind == Finding::Kind::ZeroByte)
-                std::snprintf(text, sizeof text, "%s: entry %lld, %s, character %zu: a zero byte", r.file.c_str(),
-                              static_cast<long long>(x.entry), fieldName(x.field), x.position);
-            else
-                std::snprintf(text, sizeof text, "%s: entry %lld, %s, character %zu: byte 0x%02X, undefined in the code page",
-                              r.file.c_str(), static_cast<long long>(x.entry), fieldName(x.field), x.position, x.byte);
-            std::cout << text << '\n';
+            std::cout << r.file << ": entry " << x.entry << ", " << fieldName(x.field) << ", character " << x.position;
+            if (x.kind == Finding::Kind::ZeroByte) {
+                std::cout << ": a zero byte\n";
+            } else {
+                char byte[8];
+                std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(x.byte));
+                std::cout << ": byte " << byte << ", undefined in the code page\n";
+            }
         },
         {}, &line.progress());
     bool sound = true;
@@ -214,7 +210,6 @@ int runCheck(const Request& r)
         say(std::to_string(f.undefinedBytes) + " bytes undefined in the code page");
     if (sound)
         std::cout << r.file << ": sound, " << f.entries << (f.entries == 1 ? " entry" : " entries") << '\n';
-    std::cout.flush();
     return sound ? 0 : ExitFailed;
 }
 

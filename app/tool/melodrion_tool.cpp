@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -125,15 +127,17 @@ int main(int argc, char** argv)
     }
 
     try {
-        if (info->parsed())
-            return runInfo(r);
-        if (exp->parsed())
-            return runExport(r);
-        if (imp->parsed())
-            return runImport(r);
-        if (check->parsed())
-            return runCheck(r);
-        return runSort(r);
+        const int status = info->parsed()    ? runInfo(r)
+                           : exp->parsed()   ? runExport(r)
+                           : imp->parsed()   ? runImport(r)
+                           : check->parsed() ? runCheck(r)
+                                             : runSort(r);
+        // What a command told on standard output is part of its result: a report lost to a full
+        // disk or a closed pipe is a failure, whatever the command did.
+        std::cout.flush();
+        if (!std::cout)
+            throw std::runtime_error("cannot write to standard output");
+        return status;
     } catch (const UsageFault& e) {
         std::fprintf(stderr, "melodrion-tool: %s\n", e.what());
         return ExitUsage;

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace melodrion;
 using namespace melodrion::testing;
@@ -197,4 +199,18 @@ TEST_F(ToolTest, UsageHelpAndVersion)
     r = tool("export -o out.csv");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// What a command tells on standard output is its result: when it cannot be written (here a full
+// device), the command fails and says so, as the export does.
+TEST_F(ToolTest, AReportThatCannotBeWrittenIsAFailure)
+{
+    writeFile("Melodrion.dat", entries(3));
+    for (const char* command : {"info", "check", "sort --by composer"}) {
+        const std::string script = "cd '" + path("").string() + "' && '" MELODRION_TOOL_EXE "' " + command +
+                                   " >/dev/full 2>'" + path("err.txt").string() + "'";
+        const int raw = std::system(script.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << command;
+        EXPECT_EQ(readFile("err.txt"), "melodrion-tool: cannot write to standard output\n") << command;
+    }
 }
