@@ -1,5 +1,6 @@
 #include "import_convert.h"
 
+#include "catalogue_writer.h"
 #include "import.h"
 #include "platform/codepage.h"
 #include "text.h"
@@ -94,6 +95,15 @@ StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8
     }
     record.store(field, bytes);
     return counts;
+}
+
+void takeRows(CatalogueWriter& out, ImportResult& result, const std::vector<char>& entries, std::size_t count,
+              const StoreCounts& counts)
+{
+    result.cuts += counts.cuts;
+    result.standIns += counts.standIns;
+    out.add(entries.data(), count);
+    result.rows += static_cast<std::int64_t>(count);
 }
 
 } // namespace melodrion::exchange

@@ -30,7 +30,20 @@ struct ValuePlace {
 struct StoreCounts {
     int cuts = 0;
     int standIns = 0;
+
+    StoreCounts& operator+=(const StoreCounts& other)
+    {
+        cuts += other.cuts;
+        standIns += other.standIns;
+        return *this;
+    }
 };
+
+class CatalogueWriter;
+struct ImportResult;
+// Hands a piece of converted rows, in input order, to the catalogue and counts them in the result.
+void takeRows(CatalogueWriter& out, ImportResult& result, const std::vector<char>& entries, std::size_t count,
+              const StoreCounts& counts);
 // "no column 'cover'" or "no columns 'title', 'cover'" (what: "column", "key").
 std::string missingNames(const std::vector<std::string>& names, const char* what);
 

@@ -191,8 +191,7 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
                     }
                     const ValuePlace place{in.name(), row, job.lines[i], header[*column[f]]};
                     const StoreCounts c = storeValue(record, static_cast<Field>(f), values[*column[f]], place, collect);
-                    r.counts.cuts += c.cuts;
-                    r.counts.standIns += c.standIns;
+                    r.counts += c;
                 }
                 std::memcpy(r.entries.data() + i * RecordLength, record.bytes(), RecordLength);
                 ++r.count;
@@ -204,12 +203,9 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
     auto write = [&](RowResult& r) {
         for (const auto& line : r.reports)
             report(line);
-        result.cuts += r.counts.cuts;
-        result.standIns += r.counts.standIns;
         if (!r.failure.empty())
-            throw ImportError(r.failure);
-        out.add(r.entries.data(), r.count);
-        result.rows += static_cast<std::int64_t>(r.count);
+            throw ImportError(r.failure); // the rows before it were taken; the import fails whole
+        takeRows(out, result, r.entries, r.count, r.counts);
         if (progress)
             progress->done.store(static_cast<std::int64_t>(r.position), std::memory_order_relaxed);
     };
@@ -292,8 +288,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
                     const ValuePlace place{in.name(), row, reader.line(), h.names[*h.column[field]]};
                     const StoreCounts c =
                         storeValue(record, static_cast<Field>(field), values[*h.column[field]], place, collect);
-                    r.counts.cuts += c.cuts;
-                    r.counts.standIns += c.standIns;
+                    r.counts += c;
                 }
                 r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
                 unquoted.clear();
@@ -313,10 +308,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         rowBase += static_cast<std::int64_t>(r.count);
         lineBase += r.lines;
         told = rowBase;
-        result.cuts += r.counts.cuts;
-        result.standIns += r.counts.standIns;
-        out.add(r.entries.data(), r.count);
-        result.rows += static_cast<std::int64_t>(r.count);
+        takeRows(out, result, r.entries, r.count, r.counts);
         if (progress)
             progress->done.store(static_cast<std::int64_t>(r.end), std::memory_order_relaxed);
     };

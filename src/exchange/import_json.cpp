@@ -72,8 +72,7 @@ public:
                 const ValuePlace place{m_in.name(), m_row, 0, m_o.columns.names[f]};
                 const StoreCounts c = storeValue(record, static_cast<Field>(f),
                                                  m_values[f] ? *m_values[f] : std::string(), place, tell);
-                counts.cuts += c.cuts;
-                counts.standIns += c.standIns;
+                counts += c;
             }
         } catch (const ImportError& e) {
             error = e.what();
@@ -284,8 +283,7 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
                       [&](const CatalogRecord& record, StoreCounts c) {
                           r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
                           ++r.count;
-                          r.counts.cuts += c.cuts;
-                          r.counts.standIns += c.standIns;
+                          r.counts += c;
                       },
                       collect, 0);
         if (!nlohmann::json::sax_parse(array.data(), array.data() + array.size(), &rows))
@@ -296,10 +294,7 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
         for (const auto& line : r.reports)
             report(line);
         told = r.lastRow;
-        result.cuts += r.counts.cuts;
-        result.standIns += r.counts.standIns;
-        out.add(r.entries.data(), r.count);
-        result.rows += static_cast<std::int64_t>(r.count);
+        takeRows(out, result, r.entries, r.count, r.counts);
         if (progress)
             progress->done.store(r.lastRow, std::memory_order_relaxed);
     };
