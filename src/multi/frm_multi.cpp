@@ -28,21 +28,13 @@ void writeLongLine(OutputFile& out, const std::array<std::string, FrmMulti::Page
     out.write(closing);
 }
 
-std::string_view withoutBlanksAround(std::string_view text)
-{
-    const std::size_t b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return text.substr(b, text.find_last_not_of(' ') - b + 1);
-}
-
 // The short result line: Composer, Title, Orchestra, Soloists, trimmed, three blanks apart.
 void writeShortLine(OutputFile& out, const std::array<std::string, FrmMulti::PageColumns>& row)
 {
-    out.write(withoutBlanksAround(row[5]));
+    out.write(trimBlanks(row[5]));
     for (std::size_t c : {6, 2, 3}) {
         out.write("   ");
-        out.write(withoutBlanksAround(row[c]));
+        out.write(trimBlanks(row[c]));
     }
     out.write("\r\n");
 }
@@ -339,9 +331,7 @@ void FrmMulti::saveShown()
         struct stat st {};
         if (::lstat(longFile.c_str(), &st) != 0) {
             try {
-                AppendSet create;
-                create.add(longFile);
-                create.close();
+                createFile(longFile);
             } catch (const WriteFailure& f) {
                 setStatus(2, "The file " + std::string(LongResultFile) + " could NOT be created (" + describe(f) + ")");
             }

@@ -4,6 +4,7 @@
 
 #include "platform/application.h"
 #include "platform/file_set.h"
+#include "platform/text_files.h"
 #include "search/find_family.h"
 #include "search/match.h"
 #include "storage/record_scanner.h"
@@ -178,13 +179,6 @@ void printPage(FrmMulti& w)
     }
 }
 
-void createEmpty(const std::filesystem::path& path)
-{
-    AppendSet create;
-    create.add(path);
-    create.close();
-}
-
 // Only a file is removed: a folder of the user's that stands where a result file goes is left alone,
 // and the first page saved then reports it. A file the folder does not let go (a read-only folder)
 // is emptied instead, so that this search's pages never follow an earlier search's.
@@ -234,9 +228,9 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
     removeFile(paths.host(LongResultFile));
     removeFile(paths.host(ShortResultFile));
     w.setStatus(2, "");
-    attempt([&] { createEmpty(paths.host(LongResultFile)); });
+    attempt([&] { createFile(paths.host(LongResultFile)); });
     if (m.createsShortFile)
-        attempt([&] { createEmpty(paths.host(ShortResultFile)); });
+        attempt([&] { createFile(paths.host(ShortResultFile)); });
     // The pages saved from here to the search's end go through one open set of the result files.
     struct HeldResults {
         FrmMulti& w;

@@ -98,6 +98,13 @@ void appendLine(const std::filesystem::path& path, std::string_view text)
     set.close();
 }
 
+void createFile(const std::filesystem::path& path)
+{
+    AppendSet set;
+    set.add(path, 0);
+    set.close();
+}
+
 void ensureDirectory(const std::filesystem::path& path)
 {
     struct stat st {};

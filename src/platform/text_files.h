@@ -26,6 +26,10 @@ std::string readFileBytes(const std::filesystem::path& path);
 // PathNotFound or General) naming the file and the reason.
 void appendLine(const std::filesystem::path& path, std::string_view text);
 
+// Creates a file, empty, when none of that name exists; an existing one is left as it is. Fails
+// with a WriteFailure naming the file and the reason.
+void createFile(const std::filesystem::path& path);
+
 // Creates a directory when none of that name exists; fails with PathNotFound or General.
 void ensureDirectory(const std::filesystem::path& path);
 

@@ -47,7 +47,7 @@ void pick(FrmIstoriki& w, const LookupList& l)
     if (fill)
         value = p;
     else
-        value = trimBlanks(w.RecordBuffer.field(l.field)) + l.separator + p;
+        value = std::string(trimBlanks(w.RecordBuffer.field(l.field))) + l.separator + p;
     w.storeBoxes(w.RecordBuffer);
     w.RecordBuffer.store(l.field, value);
     w.recordFile().write(w.CurrentNo, w.RecordBuffer);

@@ -52,7 +52,7 @@ private:
 };
 
 // Leading and trailing blanks removed (blanks only; other characters stay).
-std::string trimBlanks(std::string_view text);
+std::string_view trimBlanks(std::string_view text);
 // A stored field as shown (CatalogRecord::shown), as a view of the field's own bytes.
 std::string_view shownText(std::string_view field);
 

@@ -66,7 +66,7 @@ TEST(CatalogRecord, ShownTextOfEveryLengthAndPadding)
             std::string word;
             for (std::size_t i = 0; i < text; ++i)
                 word += i % 5 == 2 ? ' ' : static_cast<char>('a' + i % 26);
-            const std::string expected = trimBlanks(word);
+            const std::string expected(trimBlanks(word));
             EXPECT_EQ(shownText(word + std::string(pad, ' ')), expected) << text << "+" << pad;
             EXPECT_EQ(shownText("  " + word + std::string(pad, ' ') + std::string(3, '\0')), expected) << text;
             EXPECT_EQ(shownText(word + std::string(pad, ' ') + "x"), trimBlanks(word + std::string(pad, ' ') + "x"));
