@@ -4,15 +4,15 @@
 #include "platform/errors.h"
 #include "storage/record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace melodrion::exchange {
 
 namespace {
-
-constexpr std::size_t BatchEntries = 2048;
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {
@@ -39,15 +39,13 @@ CatalogueWriter::CatalogueWriter(std::filesystem::path path, bool replace, bool 
     } else if (errno != ENOENT) {
         throwErrno("cannot read " + m_path.string(), errno);
     }
-    m_batch.reserve(BatchEntries * RecordLength);
 }
 
 CatalogueWriter::~CatalogueWriter() = default;
 
 void CatalogueWriter::begin()
 {
-    m_begun = true;
-    if (m_dryRun)
+    if (m_dryRun || m_out)
         return;
     m_out = std::make_unique<ReplaceBeside>(m_path);
     if (m_kept == 0)
@@ -81,48 +79,24 @@ std::uint64_t CatalogueWriter::readOld(bool copy)
     return h;
 }
 
-void CatalogueWriter::add(const CatalogRecord& record)
-{
-    if (!m_begun)
-        begin();
-    if (m_kept + m_added >= INT32_MAX)
-        throw ImportError("too many entries: a record file holds at most 2147483647");
-    ++m_added;
-    if (m_dryRun)
-        return;
-    m_batch.insert(m_batch.end(), record.bytes(), record.bytes() + RecordLength);
-    if (m_batch.size() >= BatchEntries * RecordLength)
-        flush();
-}
+void CatalogueWriter::add(const CatalogRecord& record) { add(record.bytes(), 1); }
 
 void CatalogueWriter::add(const char* entries, std::size_t count)
 {
-    if (!m_begun)
-        begin();
+    begin();
     if (m_kept + m_added + static_cast<std::int64_t>(count) > INT32_MAX)
         throw ImportError("too many entries: a record file holds at most 2147483647");
     m_added += static_cast<std::int64_t>(count);
     if (m_dryRun)
         return;
-    flush();
     m_out->write(entries, count * RecordLength);
-}
-
-void CatalogueWriter::flush()
-{
-    if (m_batch.empty())
-        return;
-    m_out->write(m_batch.data(), m_batch.size());
-    m_batch.clear();
 }
 
 bool CatalogueWriter::finish()
 {
     if (m_dryRun || (m_added == 0 && !m_replace))
         return false;
-    if (!m_begun)
-        begin();
-    flush();
+    begin();
     // The desktop program writes its entries straight into the file it holds open. Had it written
     // one since the file was read, replacing the file now would lose that entry.
     struct stat now {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/safe_copy.h"
+#include "platform/file_set.h"
 #include "storage/catalog_record.h"
 
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace melodrion::exchange {
 
@@ -35,8 +34,7 @@ public:
     bool finish();
 
 private:
-    void begin();
-    void flush();
+    void begin(); // makes the new file and copies the kept entries into it, once; nothing on a dry run
     // Reads the old entries from the file at the path, copying them into the new file when asked;
     // returns a digest of their bytes.
     std::uint64_t readOld(bool copy);
@@ -48,8 +46,6 @@ private:
     std::uint32_t m_tail = 0;
     std::uint64_t m_digest = 0; // of the old entries as they were copied
     std::unique_ptr<ReplaceBeside> m_out;
-    std::vector<char> m_batch;
-    bool m_begun = false;
 };
 
 } // namespace melodrion::exchange

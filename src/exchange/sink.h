@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/safe_copy.h"
+#include "platform/file_set.h"
 
 #include <cstddef>
 #include <filesystem>
