@@ -55,9 +55,15 @@ private slots:
             QVERIFY(l);
             QVERIFY2(showsWholeText(l), qPrintable(QStringLiteral("panel %1 \"%2\" is %3 wide").arg(n).arg(l->text()).arg(l->width())));
         }
-        // The first panel keeps its room beside the long message.
+        // The first panel keeps its room beside the long message, and no panel lies over the next.
         QVERIFY2(panel(p, "frmIstoriki", 1)->width() >= 40,
                  qPrintable(QStringLiteral("panel 1 is %1 wide").arg(panel(p, "frmIstoriki", 1)->width())));
+        for (int n : {1, 2, 3, 4}) {
+            const QRect left = panel(p, "frmIstoriki", n)->geometry(), right = panel(p, "frmIstoriki", n + 1)->geometry();
+            QVERIFY2(left.right() < right.left(),
+                     qPrintable(QStringLiteral("panel %1 ends at %2, panel %3 begins at %4")
+                                    .arg(n).arg(left.right()).arg(n + 1).arg(right.left())));
+        }
         // The date panel holds a date, not a cut one.
         QVERIFY(panel(p, "frmIstoriki", 5)->text().size() >= 6);
         // The message panel is cut at the window's edge rather than widening the window.

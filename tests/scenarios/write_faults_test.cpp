@@ -220,11 +220,13 @@ TEST_P(PageFaults, AreToldInTheStatusBarAndAddNothing)
     // Neither file took any part of a page: both are as the search left them, empty or absent.
     for (const char* f : {"MySearch.doc", "SearchShort.doc"}) {
         const fs::path p = m_dir / Dir / f;
-        if (fs::is_regular_file(p))
+        if (fs::is_regular_file(p)) {
             EXPECT_EQ(fs::file_size(p), 0u) << f;
+        }
     }
-    if (c.fault == Fault::FolderInTheWay)
+    if (c.fault == Fault::FolderInTheWay) {
         EXPECT_TRUE(fs::is_directory(m_dir / Dir / c.file)); // never removed
+    }
     for (const auto& e : fs::directory_iterator(m_dir / Dir))
         EXPECT_EQ(e.path().extension() == ".part", false) << e.path();
 }

@@ -585,8 +585,10 @@ void FormWindow::buildStatusBar()
             l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             bar->addWidget(l, 1);
         } else {
+            // Fixed, so that the layout keeps the panel's room: a panel the layout may shrink
+            // is still drawn at its minimum width, under the message panel beside it.
             l->setMinimumWidth(40);
-            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             bar->addWidget(l);
         }
         m_panels.push_back(l);
