@@ -53,7 +53,7 @@ int writeKeys(const char* by, const char* from, const char* to)
     }
     std::vector<char> entry(RecordLength);
     while (std::fread(entry.data(), RecordLength, 1, in) == 1) {
-        const std::string key = melodrion::trimBlanks({entry.data() + layout.offset, layout.width});
+        const std::string key(melodrion::trimBlanks({entry.data() + layout.offset, layout.width}));
         std::fwrite(key.data(), 1, key.size(), out);
         std::fputc('\n', out);
     }
