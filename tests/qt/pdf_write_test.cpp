@@ -4,15 +4,18 @@
 
 #include "platform/file_set.h"
 #include "platform/printer.h"
+#include "qt_printer.h"
 
 #include <QAbstractButton>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrinterInfo>
+#include <QProcess>
 
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace melodrion;
 using namespace melodrion::qttest;
@@ -155,6 +158,58 @@ private slots:
                  qPrintable(said[0]));
         QVERIFY(!said[0].contains(QStringLiteral("has been completed")));
         QVERIFY(filesIn(printouts(p)).empty());
+    }
+
+    // A printout under way stands beside its name: a run killed in the middle of one leaves no cut
+    // PDF under a printout's name, and the next printout removes what the killed run left.
+    void aPrintoutKilledMidwayLeavesNoPdfAndTheNextClearsItsRest()
+    {
+        RunningProgram p;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MELODRION_TEST_PRINTOUT_ROOT"), QString::fromStdString(p.driveRoot().string()));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("holdAPrintoutOpen")});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("printing\n") && child.waitForReadyRead(30000))
+            said += child.readAll();
+        QVERIFY2(said.contains("printing\n"), said.constData());
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+
+        std::vector<fs::path> left = filesIn(printouts(p));
+        QCOMPARE(left.size(), size_t(1));
+        QVERIFY2(left[0].extension() == ".part", left[0].c_str()); // nothing under a printout's name
+
+        Printer& printer = p.platform().printer();
+        int boxes = 0;
+        ModalAnswers answers([&](QWidget* modal) {
+            ++boxes;
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+        printLines(printer, 3);
+        printer.endDoc();
+        left = filesIn(printouts(p));
+        QCOMPARE(left.size(), size_t(1));
+        QCOMPARE(left[0].extension(), fs::path(".pdf"));
+        QCOMPARE(boxes, 1);
+    }
+
+    // The killed run of the test above: three pages of a document, then it waits to be killed.
+    void holdAPrintoutOpen()
+    {
+        const QByteArray root = qgetenv("MELODRION_TEST_PRINTOUT_ROOT");
+        if (root.isEmpty())
+            QSKIP("the child of aPrintoutKilledMidwayLeavesNoPdfAndTheNextClearsItsRest");
+        QtPrinter printer(PathMap(root.toStdString()), {});
+        for (int page = 0; page < 3; ++page) {
+            printer.newPage();
+            printLines(printer, 60);
+        }
+        ::write(STDOUT_FILENO, "printing\n", 9);
+        for (;;)
+            ::pause();
     }
 };
 

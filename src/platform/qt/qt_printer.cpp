@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -38,6 +39,24 @@ int folderError(const QString& folder)
         return errno == ENOENT ? ENOTDIR : errno;
     ::rmdir(name.constData());
     return EIO;
+}
+
+QString partOf(const QString& pdf) { return pdf + QStringLiteral(".part"); }
+
+// A PDF that a killed run was writing stays as its ".part" with no lock on it: removed here. One
+// that another running program is writing is locked and stays.
+void removeLeftParts(const QString& folder)
+{
+    const QStringList parts = QDir(folder).entryList({QStringLiteral("Printout *.pdf.part")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : parts) {
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 // Whether the file's last bytes hold the PDF end-of-file mark.
@@ -76,8 +95,10 @@ QtPrinter::~QtPrinter()
 {
     // A document left open when the program ends is still printed, as the desktop's printer
     // sends what it holds when the program goes away.
-    if (m_painter)
-        m_painter->end();
+    if (m_painter) {
+        int error = 0;
+        (void)settle(error);
+    }
 }
 
 QString QtPrinter::printoutsFolder() const
@@ -110,7 +131,7 @@ QString QtPrinter::newPdfPath() const
     const QString folder = printoutsFolder();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     QString path = folder + QStringLiteral("/Printout %1.pdf").arg(stamp);
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(partOf(path)); ++n)
         path = folder + QStringLiteral("/Printout %1 (%2).pdf").arg(stamp).arg(n);
     return path;
 }
@@ -126,18 +147,22 @@ void QtPrinter::begin()
         const QString folder = printoutsFolder();
         if (!QDir().mkpath(folder))
             throw WriteFailure(folder.toStdString(), folderError(folder));
+        removeLeftParts(folder);
         m_pdfPath = newPdfPath();
-        // Qt says only that a PDF could not be opened; opening it first gives the system's reason.
-        const int probe = ::open(QFile::encodeName(m_pdfPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (probe < 0) {
+        // The PDF is written beside its name and put in place when it is complete, so that a run
+        // killed midway leaves no cut PDF under a printout's name. Qt says only that a PDF could
+        // not be opened; opening it first gives the system's reason.
+        const int part = ::open(QFile::encodeName(partOf(m_pdfPath)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (part < 0) {
             const int err = errno;
             const QString path = m_pdfPath;
             m_pdfPath.clear();
             throw WriteFailure(path.toStdString(), err);
         }
-        ::close(probe);
+        (void)::flock(part, LOCK_EX | LOCK_NB);
+        m_partLock = part;
         m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(m_pdfPath);
+        m_printer->setOutputFileName(partOf(m_pdfPath));
         m_printer->setPageSize(QPageSize(QPageSize::A4));
     }
     m_printer->setDocName(QStringLiteral("Melodrion"));
@@ -150,8 +175,7 @@ void QtPrinter::begin()
         m_printer.reset();
         if (!m_pdfPath.isEmpty()) {
             const QString path = m_pdfPath;
-            QFile::remove(path);
-            m_pdfPath.clear();
+            dropPart();
             throw WriteFailure(path.toStdString(), EIO);
         }
         throw Failure(Condition::General, "The printer could not be opened");
@@ -220,26 +244,56 @@ void QtPrinter::endDoc()
 
 void QtPrinter::finish()
 {
-    const bool ended = m_painter->end();
-    m_painter.reset();
-    m_printer.reset();
-    m_pageWanted = false;
-    m_y = 0;
     const QString pdf = m_pdfPath;
-    m_pdfPath.clear();
-    // A full disk or a size limit leaves a PDF cut short, and Qt does not say so: a document is
-    // complete only when it ends with its end-of-file mark. A cut one is removed, never announced.
-    if (!pdf.isEmpty() && (!ended || !endsAsPdf(pdf))) {
-        const int err = whyCut(pdf);
-        QFile::remove(pdf);
-        throw WriteFailure(pdf.toStdString(), err, "The printout could not be saved completely and was removed");
-    }
+    int error = 0;
+    const bool ended = settle(error);
+    if (error != 0)
+        throw WriteFailure(pdf.toStdString(), error, "The printout could not be saved completely and was removed");
     if (!ended)
         throw Failure(Condition::General, "The printer did not take the whole document");
     if (!pdf.isEmpty() && m_tell && !m_folderTold) {
         m_folderTold = true;
         m_tell(pdf);
     }
+}
+
+bool QtPrinter::settle(int& error)
+{
+    const bool ended = m_painter->end();
+    m_painter.reset();
+    m_printer.reset();
+    m_pageWanted = false;
+    m_y = 0;
+    error = 0;
+    if (m_pdfPath.isEmpty())
+        return ended;
+    // A full disk or a size limit leaves a PDF cut short, and Qt does not say so: a document is
+    // complete only when it ends with its end-of-file mark. A cut one is removed, never announced.
+    const QString part = partOf(m_pdfPath);
+    if (!ended || !endsAsPdf(part))
+        error = whyCut(part);
+    else if (::fsync(m_partLock) != 0 && errno != EINVAL)
+        error = errno;
+    else if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_pdfPath).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        dropPart();
+        return ended;
+    }
+    ::close(m_partLock);
+    m_partLock = -1;
+    m_pdfPath.clear();
+    return ended;
+}
+
+void QtPrinter::dropPart() noexcept
+{
+    if (!m_pdfPath.isEmpty())
+        ::unlink(QFile::encodeName(partOf(m_pdfPath)).constData());
+    if (m_partLock >= 0)
+        ::close(m_partLock);
+    m_partLock = -1;
+    m_pdfPath.clear();
 }
 
 } // namespace melodrion
