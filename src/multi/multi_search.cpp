@@ -7,6 +7,7 @@
 #include "platform/text_files.h"
 #include "search/find_family.h"
 #include "search/match.h"
+#include "search/matches_ahead.h"
 #include "storage/record_scanner.h"
 
 #include <cerrno>
@@ -270,6 +271,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
     std::optional<RecordScanner> scanner;
     attempt([&] { scanner.emplace(w.recordFile()); });
     const std::int64_t count = w.RecordCount;
+    MatchesAhead ahead(w.recordFile(), probes, count);
     for (;;) {
         std::int64_t pos = scanStart;
         bool found = false;
@@ -286,7 +288,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
             }
             // An entry that cannot be read matches nothing.
             bool match = false;
-            if (scanner)
+            if (scanner && ahead.mayMatch(pos))
                 attempt([&] { match = entryMatches(scanner->entry(static_cast<std::int32_t>(pos)), probes); });
             if (match) {
                 matchSeen = found = true;

@@ -4,6 +4,7 @@
 #include "platform/number_text.h"
 #include "printing/print_selection.h"
 #include "record_window/frm_istoriki.h"
+#include "search/matches_ahead.h"
 #include "storage/record_scanner.h"
 
 #include <cstring>
@@ -158,6 +159,7 @@ void runFind(FrmIstoriki& w, const FindMember& member)
     }
 
     RecordScanner scanner(w.recordFile());
+    MatchesAhead ahead(w.recordFile(), probes, w.RecordCount);
     bool matchSeen = false;
     std::int64_t pos = 1;
     for (;;) {
@@ -165,7 +167,8 @@ void runFind(FrmIstoriki& w, const FindMember& member)
             if (w.SearchCounter < w.RecordCount)
                 ++w.SearchCounter;
             w.ShowSRN();
-            if (pos > w.RecordCount || entryMatches(scanner.entry(static_cast<std::int32_t>(pos)), probes))
+            if (pos > w.RecordCount ||
+                (ahead.mayMatch(pos) && entryMatches(scanner.entry(static_cast<std::int32_t>(pos)), probes)))
                 break;
         }
         if (pos > w.RecordCount)

@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "printing/print_range.h"
 #include "search/find_family.h"
+#include "search/matches_ahead.h"
 #include "storage/record_file.h"
 #include "storage/record_scanner.h"
 
@@ -88,6 +89,43 @@ TEST_F(ScannerTest, RefusesEntryNumbersBelowOne)
         } catch (const Failure& f) {
             EXPECT_EQ(f.condition(), Condition::BadRecordNumber);
         }
+    }
+}
+
+// The entries looked at ahead, on several threads and a stretch ahead of the scan, are exactly
+// those that match: a scan asking in order, one that jumps forward and back, and entries past the
+// end of the file (read as zero bytes) all get the answer a plain test of each entry gives.
+TEST_F(ScannerTest, MatchesAheadNameExactlyTheEntriesThatMatch)
+{
+    const int count = 5000;
+    {
+        std::ofstream out(m_path, std::ios::binary);
+        for (int n = 1; n <= count; ++n) {
+            CatalogRecord r;
+            r.store(Field::Identity, (n % 7 == 0 ? "CD " : "LP ") + std::to_string(n));
+            r.store(Field::Composer, n % 13 == 0 ? "Brahms" : (n % 11 == 0 ? "Bach" : "Haydn"));
+            out.write(r.bytes(), RecordLength);
+        }
+        out.write("CD 9", 4); // a partial last entry
+    }
+    RecordFile file(m_path);
+    RecordScanner plain(file);
+    const auto layout = [](Field f) { return std::vector<FieldLayout>{kFieldLayout[static_cast<std::size_t>(f)]}; };
+    const std::vector<std::vector<Probe>> searches = {
+        {Probe{"Brahms", layout(Field::Composer)}},
+        {Probe{"CD", layout(Field::Identity)}, Probe{"a", layout(Field::Composer)}},
+        {Probe{"Hindemith", layout(Field::Composer)}},
+        {Probe{"CD 9", layout(Field::Identity)}},
+    };
+    const std::int64_t last = count + 3; // the partial entry and two past the end
+    for (const auto& probes : searches) {
+        const auto matches = [&](std::int64_t n) { return entryMatches(plain.entry(static_cast<std::int32_t>(n)), probes); };
+        MatchesAhead inOrder(file, probes, last, 512);
+        for (std::int64_t n = 1; n <= last; ++n)
+            ASSERT_EQ(inOrder.mayMatch(n), matches(n)) << probes[0].text << " " << n;
+        MatchesAhead jumping(file, probes, last, 512);
+        for (std::int64_t n : {5, 6, 700, 1300, 1301, 4999, 5001, 2, 513, 512, 3000, 3001, 5003})
+            ASSERT_EQ(jumping.mayMatch(n), matches(n)) << probes[0].text << " " << n;
     }
 }
 
