@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/number_text.h"
 #include "record_window/frm_istoriki.h"
+#include "storage/entries_ahead.h"
 #include "storage/record_scanner.h"
 
 #include <cstring>
@@ -44,12 +45,14 @@ void countMedia(FrmIstoriki& w)
     MediaCounter counter(filter);
     const bool filtered = counter.filtered();
 
-    // Counted in 32 bits: a catalogue of more than 32767 entries is counted whole too.
+    // Counted in 32 bits: a catalogue of more than 32767 entries is counted whole too. Whether
+    // each entry makes the count grow is worked out ahead on other threads, so this walk does
+    // little more than show the entries.
     RecordScanner scanner(w.recordFile());
     const std::int32_t last = w.RecordCount;
+    EntriesAhead<MediaGrowth> ahead(w.recordFile(), MediaGrowth(filter), last);
     std::string status;
     for (std::int32_t n = 1; n <= last; ++n) {
-        const char* e = scanner.entry(n);
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
         // once in BoxesEvery entries (no screen shows thousands of entries a second, and a desktop's
         // boxes cost far more to change than an entry to count), and the media
@@ -57,11 +60,24 @@ void countMedia(FrmIstoriki& w)
         // entries the boxes show: ShowCR reads it afresh after the walk.
         w.CurrentNo = n;
         if (n % BoxesEvery == 1 || n == last) {
-            std::memcpy(w.RecordBuffer.bytes(), e, RecordLength);
+            std::memcpy(w.RecordBuffer.bytes(), scanner.entry(n), RecordLength);
             w.showInBoxes(w.RecordBuffer);
         }
         w.setPlainCaption();
-        const bool grew = counter.add(e);
+        bool grew = false;
+        switch (ahead.at(n)) {
+        case Ahead::Passes: grew = true; break;
+        case Ahead::Fails: break;
+        case Ahead::Unknown: {
+            // Not read ahead: read here, where a failure stops the count as it always did.
+            MediaGrowth g(filter);
+            if (n > 1)
+                g.prime(scanner.entry(n - 1));
+            grew = g(scanner.entry(n));
+            break;
+        }
+        }
+        counter.addKnown(grew);
         if (filtered || grew)
             w.setStatus(2, progress(status, n, static_cast<std::int32_t>(counter.running())));
     }

@@ -35,6 +35,15 @@ public:
         return grew;
     }
 
+    // Takes the next entry whose growth is already known (worked out by another counter that saw
+    // the entry before it); returns `grew`. The entry's key is not kept: add() must not follow.
+    bool addKnown(bool grew)
+    {
+        ++m_seen;
+        m_running += grew;
+        return grew;
+    }
+
     bool filtered() const { return !m_filter.empty(); }
     // The count while walking: without a filter, the media already left behind.
     std::int64_t running() const { return m_running; }
@@ -47,6 +56,18 @@ private:
     char m_previous[KeyLength] = {};
     std::int64_t m_seen = 0;
     std::int64_t m_running = 0;
+};
+
+// Whether an entry makes the count grow, for a walk that works it out ahead on other threads
+// (EntriesAhead): a counter of its own that has seen the entry before.
+class MediaGrowth {
+public:
+    explicit MediaGrowth(const std::string& filter) : m_counter(filter) {}
+    void prime(const char* before) { m_counter.add(before); }
+    bool operator()(const char* entry) { return m_counter.add(entry); }
+
+private:
+    MediaCounter m_counter;
 };
 
 } // namespace melodrion

@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "printing/print_range.h"
 #include "search/find_family.h"
+#include "maintenance/media_counter.h"
 #include "search/matches_ahead.h"
 #include "storage/record_file.h"
 #include "storage/record_scanner.h"
@@ -126,6 +127,41 @@ TEST_F(ScannerTest, MatchesAheadNameExactlyTheEntriesThatMatch)
         MatchesAhead jumping(file, probes, last, 512);
         for (std::int64_t n : {5, 6, 700, 1300, 1301, 4999, 5001, 2, 513, 512, 3000, 3001, 5003})
             ASSERT_EQ(jumping.mayMatch(n), matches(n)) << probes[0].text << " " << n;
+    }
+}
+
+// Media growth worked out ahead: each thread's counter starts from the entry before its share, so
+// media that run across the shares and the stretches grow the count exactly where a counter
+// walking the whole catalogue in order finds them growing.
+TEST_F(ScannerTest, MediaGrowthAheadIsTheGrowthOfAWalkInOrder)
+{
+    const int count = 5000;
+    {
+        std::ofstream out(m_path, std::ios::binary);
+        int medium = 0, left = 0;
+        for (int n = 1; n <= count; ++n) {
+            if (left == 0) {
+                ++medium;
+                left = 1 + (medium * 7) % 9; // runs of 1 to 9 entries
+            }
+            --left;
+            CatalogRecord r;
+            r.store(Field::Identity, "No" + std::to_string(10000 + medium) + (medium % 3 == 0 ? " DG" : " EMI"));
+            out.write(r.bytes(), RecordLength);
+        }
+    }
+    RecordFile file(m_path);
+    for (const std::string filter : {"", "DG", "Decca"}) {
+        MediaCounter inOrder(filter);
+        RecordScanner scanner(file);
+        EntriesAhead<MediaGrowth> ahead(file, MediaGrowth(filter), count, 512);
+        int grown = 0;
+        for (int n = 1; n <= count; ++n) {
+            const bool grew = inOrder.add(scanner.entry(n));
+            grown += grew;
+            ASSERT_EQ(ahead.at(n), grew ? Ahead::Passes : Ahead::Fails) << "'" << filter << "' " << n;
+        }
+        EXPECT_EQ(grown > 0, filter != "Decca") << filter;
     }
 }
 
