@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <optional>
 #include <thread>
@@ -92,21 +93,36 @@ private:
         const std::int64_t entries = to - from, perThread = std::max<std::int64_t>(m_stretch / 8, 1);
         const std::int64_t threads = std::min<std::int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u),
                                                             (entries + perThread - 1) / perThread);
-        std::vector<std::vector<std::int64_t>> parts(static_cast<std::size_t>(std::max<std::int64_t>(threads, 1)));
+        const auto count = static_cast<std::size_t>(std::max<std::int64_t>(threads, 1));
+        std::vector<std::vector<std::int64_t>> parts(count);
+        std::vector<std::exception_ptr> failures(count); // memory ran out in a thread: told here
         std::vector<std::thread> workers;
         const std::int64_t share = (entries + threads - 1) / threads;
         for (std::int64_t t = 1; t < threads; ++t) {
             const std::int64_t a = from + t * share, b = std::min(to, a + share);
-            auto& part = parts[static_cast<std::size_t>(t)];
+            const auto i = static_cast<std::size_t>(t);
             try {
-                workers.emplace_back([this, a, b, &part] { walk(a, b, part); });
+                workers.emplace_back([this, a, b, &part = parts[i], &failure = failures[i]] {
+                    try {
+                        walk(a, b, part);
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                });
             } catch (...) {
-                walk(a, b, part); // no thread to be had: here, then
+                walk(a, b, parts[i]); // no thread to be had: here, then
             }
         }
-        walk(from, std::min(to, from + share), parts[0]);
+        try {
+            walk(from, std::min(to, from + share), parts[0]);
+        } catch (...) {
+            failures[0] = std::current_exception();
+        }
         for (auto& w : workers)
             w.join();
+        for (const auto& f : failures)
+            if (f)
+                std::rethrow_exception(f);
         for (const auto& part : parts)
             out.insert(out.end(), part.begin(), part.end());
         return out;
