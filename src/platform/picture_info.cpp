@@ -1,18 +1,24 @@
 #include "picture_info.h"
 
 #include "platform.h"
+#include "text_files.h"
 
-#include <fstream>
-#include <vector>
+#include <span>
+#include <string>
 
 namespace melodrion {
 
 std::optional<PictureSize> jpegSize(const std::string& hostPath)
 {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in)
+    // Read in one piece: a picture is shown at every move, and a byte-by-byte stream read of a
+    // cover costs far more than the picture's check.
+    std::string bytes;
+    try {
+        bytes = readFileBytes(hostPath);
+    } catch (const std::exception&) {
         return std::nullopt;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const std::span<const unsigned char> data(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return std::nullopt;
     size_t i = 2;
