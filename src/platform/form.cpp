@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numeric>
+#include <sys/stat.h>
 
 namespace melodrion {
 
@@ -189,19 +190,28 @@ void Form::setBorder(const std::string& name, bool border)
 void Form::loadPicture(const std::string& name, const std::string& hostPath)
 {
     Control& c = control(name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(hostPath, ec)) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::error_code ec;
         auto parent = std::filesystem::path(hostPath).parent_path();
         bool dirMissing = !parent.empty() && !std::filesystem::is_directory(parent, ec);
         throw Failure(dirMissing ? Condition::PathNotFound : Condition::FileNotFound,
                       "File not found: " + hostPath);
     }
+    // The same file, unchanged since it was loaded into this box, is still what the box shows:
+    // every move shows a media icon again, and reading it each time costs more than the move.
+    const std::int64_t bytes = st.st_size;
+    const std::int64_t time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (c.picture == hostPath && c.pictureBytes == bytes && c.pictureTime == time)
+        return;
     auto size = m_app.platform().pictureSize(hostPath);
     if (!size)
         throw Failure(Condition::General, "Invalid picture: " + hostPath);
     c.picture = hostPath;
     c.pictureWidth = size->width;
     c.pictureHeight = size->height;
+    c.pictureBytes = bytes;
+    c.pictureTime = time;
     controlChanged(c);
 }
 

@@ -55,6 +55,7 @@ struct Control {
     std::vector<std::string> items; // lists, in the order shown
     std::string picture;            // image/picture box: host path of the loaded picture, or empty
     int pictureWidth = 0, pictureHeight = 0; // pixel size of the loaded picture
+    std::int64_t pictureBytes = -1, pictureTime = -1; // its file's size and change time (ns) when loaded
     bool border = false;
     bool stretch = false;
 };

@@ -263,7 +263,8 @@ std::string typedNumberText(double n)
         return numberText(static_cast<std::int64_t>(n));
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", std::fabs(n));
-    return (n < 0 ? "-" : " ") + std::string(buf);
+    std::string text(1, n < 0 ? '-' : ' ');
+    return text.append(buf);
 }
 
 void PrintCollectionRange(FrmIstoriki& w)
