@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace melodrion {
 
@@ -187,6 +188,23 @@ void Form::setBorder(const std::string& name, bool border)
     controlChanged(c);
 }
 
+namespace {
+// A file's size, change time (ns) and inode, by which a picture box tells that its file changed.
+std::tuple<std::int64_t, std::int64_t, std::uint64_t> stamp(const struct stat& st)
+{
+    return {st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(st.st_ino)};
+}
+} // namespace
+
+bool Form::showsUnchanged(const std::string& name, const std::string& hostPath)
+{
+    const Control& c = control(name);
+    struct stat st {};
+    return c.picture == hostPath && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           stamp(st) == std::tuple(c.pictureBytes, c.pictureTime, c.pictureInode);
+}
+
 void Form::loadPicture(const std::string& name, const std::string& hostPath)
 {
     Control& c = control(name);
@@ -200,9 +218,8 @@ void Form::loadPicture(const std::string& name, const std::string& hostPath)
     }
     // The same file, unchanged since it was loaded into this box, is still what the box shows:
     // every move shows a media icon again, and reading it each time costs more than the move.
-    const std::int64_t bytes = st.st_size;
-    const std::int64_t time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (c.picture == hostPath && c.pictureBytes == bytes && c.pictureTime == time)
+    const auto [bytes, time, inode] = stamp(st);
+    if (c.picture == hostPath && std::tuple(c.pictureBytes, c.pictureTime, c.pictureInode) == stamp(st))
         return;
     auto size = m_app.platform().pictureSize(hostPath);
     if (!size)
@@ -212,6 +229,7 @@ void Form::loadPicture(const std::string& name, const std::string& hostPath)
     c.pictureHeight = size->height;
     c.pictureBytes = bytes;
     c.pictureTime = time;
+    c.pictureInode = inode;
     controlChanged(c);
 }
 

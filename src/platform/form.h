@@ -55,7 +55,9 @@ struct Control {
     std::vector<std::string> items; // lists, in the order shown
     std::string picture;            // image/picture box: host path of the loaded picture, or empty
     int pictureWidth = 0, pictureHeight = 0; // pixel size of the loaded picture
-    std::int64_t pictureBytes = -1, pictureTime = -1; // its file's size and change time (ns) when loaded
+    // Its file when it was loaded: size, change time (ns) and inode, to tell a file changed since.
+    std::int64_t pictureBytes = -1, pictureTime = -1;
+    std::uint64_t pictureInode = 0;
     bool border = false;
     bool stretch = false;
 };
@@ -138,6 +140,8 @@ public:
     // Loads a picture file (host path) into an image or picture box. Fails with FileNotFound,
     // or General for a file that is not a readable picture; the box is then unchanged.
     void loadPicture(const std::string& control, const std::string& hostPath);
+    // Whether the box shows the file at hostPath, unchanged since it was loaded.
+    bool showsUnchanged(const std::string& control, const std::string& hostPath);
     void clearPicture(const std::string& control);
     void setItems(const std::string& control, std::vector<std::string> items);
     void addItem(const std::string& control, const std::string& item); // kept in sorted order

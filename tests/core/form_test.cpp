@@ -1,10 +1,14 @@
 #include "platform/application.h"
+#include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/keys.h"
 #include "platform/script/script_platform.h"
+#include "record_window/cover_windows/frm_cover_picture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace melodrion;
@@ -133,4 +137,39 @@ TEST(Form, ACountingCaptionReadsAsMadeAfreshAtEveryStep)
     for (std::size_t at = 0; (at = t.find("caption frmProbe \"Searching", at)) != std::string::npos; ++at)
         ++told;
     EXPECT_EQ(told, std::size(steps) - 1); // the repeated 100 changed nothing
+}
+
+// A picture box given the same file again keeps it without reading it anew, but a file that changed
+// on disk meanwhile is read again: a cover cut since it was shown is refused, a mended one shown.
+TEST(PictureBox, ReadsAFileAgainOnlyWhenItChanged)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("melodrion-picture-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "cover.jpg";
+    const auto put = [&](const char* fixture, std::size_t cut) {
+        std::ifstream in(fs::path(MELODRION_FIXTURES) / "pictures" / fixture, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        bytes.resize(std::min(bytes.size(), cut));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    std::ostringstream out;
+    ScriptPlatform platform(out);
+    Application app(platform, PathMap("/nonexistent"));
+    Form& form = app.add(std::make_unique<FrmCoverPicture>(app, "frmCoverImage"));
+
+    put("wide-600x400.jpg", SIZE_MAX);
+    loadWholePicture(form, "Image1", file.string());
+    EXPECT_EQ(form.control("Image1").pictureWidth, 600);
+    EXPECT_TRUE(form.showsUnchanged("Image1", file.string()));
+    loadWholePicture(form, "Image1", file.string()); // the same, unchanged: kept
+
+    put("wide-600x400.jpg", 1600); // cut inside its picture data (of 1712 bytes), so its size changed
+    EXPECT_FALSE(form.showsUnchanged("Image1", file.string()));
+    EXPECT_THROW(loadWholePicture(form, "Image1", file.string()), Failure);
+
+    put("square-400x400.jpg", SIZE_MAX);
+    loadWholePicture(form, "Image1", file.string());
+    EXPECT_EQ(form.control("Image1").pictureWidth, 400);
+    fs::remove_all(dir);
 }

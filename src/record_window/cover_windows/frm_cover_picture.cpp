@@ -2,10 +2,11 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/text_files.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <cstring>
+#include <span>
+#include <string>
 
 namespace melodrion {
 
@@ -39,10 +40,13 @@ Control copyButton(const char* name, Rect r)
 // file that cannot be read or is no JPEG file is left to the picture loading to judge.
 bool cutShort(const std::string& hostPath)
 {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    try {
+        bytes = readFileBytes(hostPath);
+    } catch (const std::exception&) {
         return false;
-    const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const std::span<const unsigned char> d(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     if (d.size() < 2 || d[0] != 0xFF || d[1] != 0xD8)
         return false;
     size_t i = 2;
@@ -60,9 +64,16 @@ bool cutShort(const std::string& hostPath)
         i += 2 + length;
         if (marker != 0xDA)
             continue;
-        for (; i + 1 < d.size(); ++i)
-            if (d[i] == 0xFF && d[i + 1] == 0xD9)
+        // The scan data is most of the file: its FF bytes are found with memchr.
+        while (i + 1 < d.size()) {
+            const void* ff = std::memchr(d.data() + i, 0xFF, d.size() - 1 - i);
+            if (!ff)
+                return true;
+            i = static_cast<size_t>(static_cast<const unsigned char*>(ff) - d.data());
+            if (d[i + 1] == 0xD9)
                 return false;
+            ++i;
+        }
         return true;
     }
     return true;
@@ -72,6 +83,8 @@ bool cutShort(const std::string& hostPath)
 
 void loadWholePicture(Form& form, const std::string& imageBox, const std::string& hostPath)
 {
+    if (form.showsUnchanged(imageBox, hostPath))
+        return;
     if (cutShort(hostPath))
         throw Failure(Condition::General, "Invalid picture: " + hostPath);
     form.loadPicture(imageBox, hostPath);
