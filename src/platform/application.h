@@ -1,11 +1,13 @@
 #pragma once
 
+#include "file_checks.h"
 #include "form.h"
 #include "paths.h"
 #include "platform.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
 
     Platform& platform() { return m_platform; }
     const PathMap& paths() const { return m_paths; }
+    // The sizes of the picture files shown, while their files stay as they were.
+    FileChecks<std::optional<PictureSize>>& pictureSizes() { return m_pictureSizes; }
 
     // Registers a window object; the application owns it.
     Form& add(std::unique_ptr<Form> form);
@@ -62,6 +66,7 @@ public:
 private:
     Platform& m_platform;
     PathMap m_paths;
+    FileChecks<std::optional<PictureSize>> m_pictureSizes;
     std::vector<std::unique_ptr<Form>> m_forms;
     std::vector<Form*> m_shownOrder;
     std::vector<std::pair<const void*, std::function<void()>>> m_closers;

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <numeric>
-#include <sys/stat.h>
-#include <tuple>
 
 namespace melodrion {
 
@@ -188,28 +186,17 @@ void Form::setBorder(const std::string& name, bool border)
     controlChanged(c);
 }
 
-namespace {
-// A file's size, change time (ns) and inode, by which a picture box tells that its file changed.
-std::tuple<std::int64_t, std::int64_t, std::uint64_t> stamp(const struct stat& st)
-{
-    return {st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            static_cast<std::uint64_t>(st.st_ino)};
-}
-} // namespace
-
 bool Form::showsUnchanged(const std::string& name, const std::string& hostPath)
 {
     const Control& c = control(name);
-    struct stat st {};
-    return c.picture == hostPath && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           stamp(st) == std::tuple(c.pictureBytes, c.pictureTime, c.pictureInode);
+    return c.picture == hostPath && c.pictureStamp && fileStamp(hostPath) == c.pictureStamp;
 }
 
 void Form::loadPicture(const std::string& name, const std::string& hostPath)
 {
     Control& c = control(name);
-    struct stat st {};
-    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::optional<FileStamp> stamp = fileStamp(hostPath);
+    if (!stamp) {
         std::error_code ec;
         auto parent = std::filesystem::path(hostPath).parent_path();
         bool dirMissing = !parent.empty() && !std::filesystem::is_directory(parent, ec);
@@ -217,19 +204,16 @@ void Form::loadPicture(const std::string& name, const std::string& hostPath)
                       "File not found: " + hostPath);
     }
     // The same file, unchanged since it was loaded into this box, is still what the box shows:
-    // every move shows a media icon again, and reading it each time costs more than the move.
-    const auto [bytes, time, inode] = stamp(st);
-    if (c.picture == hostPath && std::tuple(c.pictureBytes, c.pictureTime, c.pictureInode) == stamp(st))
+    // every move shows a media icon again. A file checked before for another box is not read again.
+    if (c.picture == hostPath && c.pictureStamp == stamp)
         return;
-    auto size = m_app.platform().pictureSize(hostPath);
+    const auto size = m_app.pictureSizes().get(hostPath, *stamp, [&] { return m_app.platform().pictureSize(hostPath); });
     if (!size)
         throw Failure(Condition::General, "Invalid picture: " + hostPath);
     c.picture = hostPath;
     c.pictureWidth = size->width;
     c.pictureHeight = size->height;
-    c.pictureBytes = bytes;
-    c.pictureTime = time;
-    c.pictureInode = inode;
+    c.pictureStamp = stamp;
     controlChanged(c);
 }
 
@@ -240,6 +224,7 @@ void Form::clearPicture(const std::string& name)
         return;
     c.picture.clear();
     c.pictureWidth = c.pictureHeight = 0;
+    c.pictureStamp.reset();
     controlChanged(c);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "counting_caption.h"
+#include "file_checks.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,9 +56,7 @@ struct Control {
     std::vector<std::string> items; // lists, in the order shown
     std::string picture;            // image/picture box: host path of the loaded picture, or empty
     int pictureWidth = 0, pictureHeight = 0; // pixel size of the loaded picture
-    // Its file when it was loaded: size, change time (ns) and inode, to tell a file changed since.
-    std::int64_t pictureBytes = -1, pictureTime = -1;
-    std::uint64_t pictureInode = 0;
+    std::optional<FileStamp> pictureStamp;   // its file when it was loaded, to tell a file changed since
     bool border = false;
     bool stretch = false;
 };

@@ -139,8 +139,9 @@ TEST(Form, ACountingCaptionReadsAsMadeAfreshAtEveryStep)
     EXPECT_EQ(told, std::size(steps) - 1); // the repeated 100 changed nothing
 }
 
-// A picture box given the same file again keeps it without reading it anew, but a file that changed
-// on disk meanwhile is read again: a cover cut since it was shown is refused, a mended one shown.
+// A picture box given the same file again keeps it without reading it anew, and a file checked for
+// one box is not read again for another; but a file that changed on disk meanwhile is read again:
+// a cover cut since it was shown is refused in every box, a mended one shown.
 TEST(PictureBox, ReadsAFileAgainOnlyWhenItChanged)
 {
     namespace fs = std::filesystem;
@@ -164,9 +165,12 @@ TEST(PictureBox, ReadsAFileAgainOnlyWhenItChanged)
     EXPECT_TRUE(form.showsUnchanged("Image1", file.string()));
     loadWholePicture(form, "Image1", file.string()); // the same, unchanged: kept
 
+    loadWholePicture(form, "Image2", file.string()); // another box: the check found before serves
+
     put("wide-600x400.jpg", 1600); // cut inside its picture data (of 1712 bytes), so its size changed
     EXPECT_FALSE(form.showsUnchanged("Image1", file.string()));
     EXPECT_THROW(loadWholePicture(form, "Image1", file.string()), Failure);
+    EXPECT_THROW(loadWholePicture(form, "Image2", file.string()), Failure);
 
     put("square-400x400.jpg", SIZE_MAX);
     loadWholePicture(form, "Image1", file.string());

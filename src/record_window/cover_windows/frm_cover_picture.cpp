@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/file_checks.h"
 #include "platform/text_files.h"
 
 #include <cstring>
@@ -85,7 +86,11 @@ void loadWholePicture(Form& form, const std::string& imageBox, const std::string
 {
     if (form.showsUnchanged(imageBox, hostPath))
         return;
-    if (cutShort(hostPath))
+    // Each file is looked through once while it stays as it was: the media icons come again and
+    // again. One that is missing is left to the picture loading to tell.
+    static FileChecks<bool> cut;
+    const std::optional<FileStamp> stamp = fileStamp(hostPath);
+    if (stamp && cut.get(hostPath, *stamp, [&] { return cutShort(hostPath); }))
         throw Failure(Condition::General, "Invalid picture: " + hostPath);
     form.loadPicture(imageBox, hostPath);
 }
