@@ -29,8 +29,12 @@ public:
 
     Platform& platform() { return m_platform; }
     const PathMap& paths() const { return m_paths; }
-    // The sizes of the picture files shown, while their files stay as they were.
-    FileChecks<std::optional<PictureSize>>& pictureSizes() { return m_pictureSizes; }
+    // What was found of the picture files shown, kept while their files stay as they were.
+    struct PictureFacts {
+        std::optional<PictureSize> size; // nullopt: no picture the platform can show
+        bool cutShort = false;           // its picture data ends before the picture's end
+    };
+    FileChecks<PictureFacts>& pictureFacts() { return m_pictureFacts; }
 
     // Registers a window object; the application owns it.
     Form& add(std::unique_ptr<Form> form);
@@ -66,7 +70,7 @@ public:
 private:
     Platform& m_platform;
     PathMap m_paths;
-    FileChecks<std::optional<PictureSize>> m_pictureSizes;
+    FileChecks<PictureFacts> m_pictureFacts;
     std::vector<std::unique_ptr<Form>> m_forms;
     std::vector<Form*> m_shownOrder;
     std::vector<std::pair<const void*, std::function<void()>>> m_closers;

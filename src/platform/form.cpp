@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "errors.h"
 #include "keys.h"
+#include "picture_info.h"
 
 #include <algorithm>
 #include <cctype>
@@ -192,7 +193,7 @@ bool Form::showsUnchanged(const std::string& name, const std::string& hostPath)
     return c.picture == hostPath && c.pictureStamp && fileStamp(hostPath) == c.pictureStamp;
 }
 
-void Form::loadPicture(const std::string& name, const std::string& hostPath)
+void Form::loadPicture(const std::string& name, const std::string& hostPath, bool whole)
 {
     Control& c = control(name);
     const std::optional<FileStamp> stamp = fileStamp(hostPath);
@@ -203,16 +204,18 @@ void Form::loadPicture(const std::string& name, const std::string& hostPath)
         throw Failure(dirMissing ? Condition::PathNotFound : Condition::FileNotFound,
                       "File not found: " + hostPath);
     }
-    // The same file, unchanged since it was loaded into this box, is still what the box shows:
-    // every move shows a media icon again. A file checked before for another box is not read again.
+    // A file is read and checked once while it stays as it was: every move shows a media icon
+    // again. The same file, unchanged, in the same box is still what the box shows.
+    const auto facts = m_app.pictureFacts().get(hostPath, *stamp, [&] {
+        return Application::PictureFacts{m_app.platform().pictureSize(hostPath), jpegCutShort(hostPath)};
+    });
+    if (!facts.size || (whole && facts.cutShort))
+        throw Failure(Condition::General, "Invalid picture: " + hostPath);
     if (c.picture == hostPath && c.pictureStamp == stamp)
         return;
-    const auto size = m_app.pictureSizes().get(hostPath, *stamp, [&] { return m_app.platform().pictureSize(hostPath); });
-    if (!size)
-        throw Failure(Condition::General, "Invalid picture: " + hostPath);
     c.picture = hostPath;
-    c.pictureWidth = size->width;
-    c.pictureHeight = size->height;
+    c.pictureWidth = facts.size->width;
+    c.pictureHeight = facts.size->height;
     c.pictureStamp = stamp;
     controlChanged(c);
 }

@@ -137,8 +137,9 @@ public:
     void setControlSize(const std::string& control, int widthTwips, int heightTwips);
     void setBorder(const std::string& control, bool border);
     // Loads a picture file (host path) into an image or picture box. Fails with FileNotFound,
-    // or General for a file that is not a readable picture; the box is then unchanged.
-    void loadPicture(const std::string& control, const std::string& hostPath);
+    // or General for a file that is not a readable picture (or, when `whole`, one whose picture
+    // data is cut short); the box is then unchanged.
+    void loadPicture(const std::string& control, const std::string& hostPath, bool whole = false);
     // Whether the box shows the file at hostPath, unchanged since it was loaded.
     bool showsUnchanged(const std::string& control, const std::string& hostPath);
     void clearPicture(const std::string& control);

@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "text_files.h"
 
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -70,6 +71,52 @@ std::optional<PictureSize> jpegSize(const std::string& hostPath)
         i += 2 + len;
     }
     return std::nullopt;
+}
+
+// Whether a JPEG file is cut: its first scan at the top level is not followed by the
+// end-of-picture marker. Inside the scan data a 0xFF byte is always followed by 0x00 or a restart
+// marker, so the first FF D9 after the scan starts is the picture's end. Segments before the scan
+// (an EXIF thumbnail with its own end marker among them) are stepped over by their lengths. A
+// file that cannot be read or is no JPEG file is left to the picture loading to judge.
+bool jpegCutShort(const std::string& hostPath)
+{
+    std::string bytes;
+    try {
+        bytes = readFileBytes(hostPath);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::span<const unsigned char> d(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (d.size() < 2 || d[0] != 0xFF || d[1] != 0xD8)
+        return false;
+    size_t i = 2;
+    while (i + 4 <= d.size() && d[i] == 0xFF) {
+        const unsigned char marker = d[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        const size_t length = (static_cast<size_t>(d[i + 2]) << 8) | d[i + 3];
+        i += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        // The scan data is most of the file: its FF bytes are found with memchr.
+        while (i + 1 < d.size()) {
+            const void* ff = std::memchr(d.data() + i, 0xFF, d.size() - 1 - i);
+            if (!ff)
+                return true;
+            i = static_cast<size_t>(static_cast<const unsigned char*>(ff) - d.data());
+            if (d[i + 1] == 0xD9)
+                return false;
+            ++i;
+        }
+        return true;
+    }
+    return true;
 }
 
 } // namespace melodrion
