@@ -64,6 +64,9 @@ public:
     void copyFrom(int fd, const std::filesystem::path& source);
 
     const std::filesystem::path& target() const { return m_target; }
+    // Where a FileSet prepares the file, for a writer that can only be given a file's name (what it
+    // writes there is synced and put in place by the set's commit like the rest); empty for appends.
+    const std::filesystem::path& prepared() const { return m_temporary; }
 
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -41,8 +41,6 @@ int folderError(const QString& folder)
     return EIO;
 }
 
-QString partOf(const QString& pdf) { return pdf + QStringLiteral(".part"); }
-
 // A PDF that a killed run was writing stays as its ".part" with no lock on it: removed here. One
 // that another running program is writing is locked and stays.
 void removeLeftParts(const QString& folder)
@@ -131,7 +129,7 @@ QString QtPrinter::newPdfPath() const
     const QString folder = printoutsFolder();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     QString path = folder + QStringLiteral("/Printout %1.pdf").arg(stamp);
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(partOf(path)); ++n)
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n)
         path = folder + QStringLiteral("/Printout %1 (%2).pdf").arg(stamp).arg(n);
     return path;
 }
@@ -139,30 +137,21 @@ QString QtPrinter::newPdfPath() const
 void QtPrinter::begin()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    m_pdf.reset();
     if (!info.isNull()) {
         m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        m_pdfPath.clear();
     } else {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         const QString folder = printoutsFolder();
         if (!QDir().mkpath(folder))
             throw WriteFailure(folder.toStdString(), folderError(folder));
         removeLeftParts(folder);
-        m_pdfPath = newPdfPath();
-        // The PDF is written beside its name and put in place when it is complete, so that a run
-        // killed midway leaves no cut PDF under a printout's name. Qt says only that a PDF could
-        // not be opened; opening it first gives the system's reason.
-        const int part = ::open(QFile::encodeName(partOf(m_pdfPath)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (part < 0) {
-            const int err = errno;
-            const QString path = m_pdfPath;
-            m_pdfPath.clear();
-            throw WriteFailure(path.toStdString(), err);
-        }
-        (void)::flock(part, LOCK_EX | LOCK_NB);
-        m_partLock = part;
+        // The PDF is prepared beside its name and put in place when it is complete, so that a
+        // run killed midway leaves no cut PDF under a printout's name. Preparing it first also
+        // gives the system's reason when it cannot be written, where Qt says only that it failed.
+        m_pdf = std::make_unique<ReplaceBeside>(QFile::encodeName(newPdfPath()).toStdString());
         m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(partOf(m_pdfPath));
+        m_printer->setOutputFileName(QFile::decodeName(m_pdf->output().prepared().c_str()));
         m_printer->setPageSize(QPageSize(QPageSize::A4));
     }
     m_printer->setDocName(QStringLiteral("Melodrion"));
@@ -173,10 +162,10 @@ void QtPrinter::begin()
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
         m_printer.reset();
-        if (!m_pdfPath.isEmpty()) {
-            const QString path = m_pdfPath;
-            dropPart();
-            throw WriteFailure(path.toStdString(), EIO);
+        if (m_pdf) {
+            const auto pdf = m_pdf->output().target();
+            m_pdf.reset(); // the prepared file goes with it
+            throw WriteFailure(pdf, EIO);
         }
         throw Failure(Condition::General, "The printer could not be opened");
     }
@@ -242,9 +231,14 @@ void QtPrinter::endDoc()
     finish();
 }
 
+QString QtPrinter::pdfPath() const
+{
+    return m_pdf ? QFile::decodeName(m_pdf->output().target().c_str()) : QString();
+}
+
 void QtPrinter::finish()
 {
-    const QString pdf = m_pdfPath;
+    const QString pdf = pdfPath();
     int error = 0;
     const bool ended = settle(error);
     if (error != 0)
@@ -265,35 +259,22 @@ bool QtPrinter::settle(int& error)
     m_pageWanted = false;
     m_y = 0;
     error = 0;
-    if (m_pdfPath.isEmpty())
+    if (!m_pdf)
         return ended;
     // A full disk or a size limit leaves a PDF cut short, and Qt does not say so: a document is
     // complete only when it ends with its end-of-file mark. A cut one is removed, never announced.
-    const QString part = partOf(m_pdfPath);
-    if (!ended || !endsAsPdf(part))
-        error = whyCut(part);
-    else if (::fsync(m_partLock) != 0 && errno != EINVAL)
-        error = errno;
-    else if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_pdfPath).constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        dropPart();
+    const std::unique_ptr<ReplaceBeside> pdf = std::move(m_pdf);
+    const QString prepared = QFile::decodeName(pdf->output().prepared().c_str());
+    if (!ended || !endsAsPdf(prepared)) {
+        error = whyCut(prepared);
         return ended;
     }
-    ::close(m_partLock);
-    m_partLock = -1;
-    m_pdfPath.clear();
+    try {
+        pdf->commit();
+    } catch (const WriteFailure& f) {
+        error = f.error();
+    }
     return ended;
-}
-
-void QtPrinter::dropPart() noexcept
-{
-    if (!m_pdfPath.isEmpty())
-        ::unlink(QFile::encodeName(partOf(m_pdfPath)).constData());
-    if (m_partLock >= 0)
-        ::close(m_partLock);
-    m_partLock = -1;
-    m_pdfPath.clear();
 }
 
 } // namespace melodrion

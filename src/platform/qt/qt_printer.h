@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_set.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
 
@@ -48,7 +49,7 @@ private:
     // Ends the painter and puts a complete PDF in place under its name; a cut one is removed.
     // Returns the ended flag and, on a failure, the system's reason in `error`.
     bool settle(int& error);
-    void dropPart() noexcept;
+    QString pdfPath() const; // of the PDF under way, or empty
     QString newPdfPath() const;
     double dotsPerTwip() const;
 
@@ -56,8 +57,7 @@ private:
     std::function<void(const QString&)> m_tell;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
-    QString m_pdfPath;  // the PDF's name; it is written beside it as m_pdfPath + ".part"
-    int m_partLock = -1; // held on the ".part" while it is written, so no other run removes it
+    std::unique_ptr<ReplaceBeside> m_pdf; // the PDF under way when there is no printer
     QFont m_font;
     Rgb m_color{0, 0, 0};
     bool m_colorMode = true;
