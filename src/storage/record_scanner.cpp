@@ -70,6 +70,21 @@ void RecordScanner::fill(std::int32_t first)
         m_end = static_cast<std::int64_t>(first) + 1;
         return;
     }
+    // A walk that jumps far (to the next entry that the threads looking ahead found to match, or to
+    // the entry a count shows every few thousand) needs an entry here and there: a few entries are
+    // read for it. Mapping 4 MB for one of them would cost more, above all its unmapping, which waits
+    // for every other thread of the program. A walk that goes on near where it was maps a block.
+    const std::int64_t from = m_lastEnd > 0 ? m_lastEnd : 1;
+    const bool near = first >= from && first - from < NearEntries;
+    if (!near) {
+        const auto entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, PieceEntries));
+        m_copy.assign(entries * RecordLength, '\0');
+        m_file.readBytes(at, m_copy.data(), m_copy.size());
+        m_base = m_copy.data();
+        m_first = first;
+        m_end = m_lastEnd = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(entries);
+        return;
+    }
     const std::size_t entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, EntriesPerBlock));
     static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const std::uint64_t start = at - at % page;
@@ -87,7 +102,7 @@ void RecordScanner::fill(std::int32_t first)
         m_base = m_copy.data();
     }
     m_first = first;
-    m_end = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(entries);
+    m_end = m_lastEnd = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(entries);
 }
 
 } // namespace melodrion

@@ -43,6 +43,10 @@ public:
 
     static constexpr std::int32_t EntriesPerBlock = 9216; // 4,193,280 bytes
     static constexpr std::int32_t PrefetchAhead = 16;
+    // An entry asked for this far past the last block or more (or before it) is read with a few
+    // entries after it, PieceEntries in all, instead of mapping a block.
+    static constexpr std::int32_t NearEntries = 512;
+    static constexpr std::int32_t PieceEntries = 8;
 
 private:
     friend class RecordFile;
@@ -54,6 +58,7 @@ private:
     const RecordFile& m_file;
     const char* m_base = nullptr;
     std::int64_t m_first = 0, m_end = 0; // the entries held; both 0: none
+    std::int64_t m_lastEnd = 0;          // where the last block or piece read ended, kept by forget()
     void* m_map = nullptr;
     std::size_t m_mapSize = 0;
     std::vector<char> m_copy; // a block that is not mapped: read, kept as read, or past the end

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 using namespace melodrion;
 namespace fs = std::filesystem;
@@ -76,6 +77,44 @@ TEST_F(ScannerTest, JumpsBackAndForthAndRereadsAfterForget)
     EXPECT_EQ(std::string(scan.entry(5), RecordLength), expected(5)); // the block as it was read
     scan.forget();
     EXPECT_EQ(std::string(scan.entry(5), RecordLength), std::string(changed.bytes(), RecordLength));
+}
+
+TEST_F(ScannerTest, AWalkThatSkipsGetsTheSameBytesAsOneThatReadsEverything)
+{
+    // A walk that skips far reads a few entries at a time; one that skips a little maps blocks.
+    // Both must give every entry as it is, up to the partial last entry and the zeros past it.
+    const int count = 2 * RecordScanner::EntriesPerBlock + 5;
+    write(count, 60);
+    const std::string partial = expected(count + 1).substr(0, 60) + std::string(RecordLength - 60, '\0');
+    const std::string zeros(RecordLength, '\0');
+    RecordFile file(m_path);
+    const int near = RecordScanner::NearEntries, piece = RecordScanner::PieceEntries;
+    const int block = RecordScanner::EntriesPerBlock;
+    const std::vector<std::vector<int>> walks = {
+        {2000, 2000 + piece + near, 2000 + 2 * (piece + near)},           // far, each a piece of its own
+        {3000, 2999 + piece + near, 2999 + piece + near + block},         // near after a piece, then block after block
+        {9000, 8999, 9001, 9000 + piece, 9000 + piece - 1},               // back by one, as a count's check does
+        {count - 2, count - 1, count, count + 1, count + 2},              // a piece cut short by the end
+        {count - near - piece, count, count + 1, 3, 4, count + 1},        // the partial entry after far jumps
+        {count - piece - 1, count - 1, count + 3},                        // a block of the last two, then past the end
+    };
+    for (const auto& walk : walks) {
+        RecordScanner scan(file);
+        for (int n : walk) {
+            const std::string want = n <= count ? expected(n) : n == count + 1 ? partial : zeros;
+            ASSERT_EQ(std::string(scan.entry(n), RecordLength), want) << "entry " << n << " of walk from " << walk[0];
+        }
+    }
+
+    // An entry read with its few neighbours is a copy as read, until forget().
+    RecordScanner scan(file);
+    ASSERT_EQ(std::string(scan.entry(9000), RecordLength), expected(9000));
+    CatalogRecord changed;
+    changed.makeDeleted();
+    file.write(9001, changed);
+    EXPECT_EQ(std::string(scan.entry(9001), RecordLength), expected(9001));
+    scan.forget();
+    EXPECT_EQ(std::string(scan.entry(9001), RecordLength), std::string(changed.bytes(), RecordLength));
 }
 
 TEST_F(ScannerTest, RefusesEntryNumbersBelowOne)
