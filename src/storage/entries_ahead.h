@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <condition_variable>
+#include <deque>
 #include <exception>
-#include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -14,7 +16,10 @@
 namespace melodrion {
 
 // Which entries of a catalogue pass a test, worked out a stretch at a time on several threads,
-// ahead of a walk that goes entry by entry and shows each one. The walk then reads only the
+// ahead of a walk that goes entry by entry and shows each one. A thread of its own works out one
+// stretch after another, up to MaxReady stretches ahead of the walk, so that the walk does not wait
+// once it has begun; the first stretches are short, each longer than the one before, so that it
+// begins soon. The walk then reads only the
 // entries it needs: every other one is known to pass or to fail. An entry that could not be read
 // ahead is unknown, so the walk reads it itself and meets its failure where it would have anyway.
 //
@@ -26,18 +31,16 @@ enum class Ahead { Fails, Passes, Unknown };
 template <class Test>
 class EntriesAhead {
 public:
-    static constexpr std::int64_t StretchEntries = 131072; // about 60 MB of the file; an eighth a thread at most
+    static constexpr std::int64_t StretchEntries = 131072; // about 60 MB of the file
+    static constexpr std::int64_t FirstStretchDivisor = 8; // the first stretch is this part of a full one
+    static constexpr std::size_t MaxReady = 2;             // stretches worked out and not yet walked
 
     // Entries 1 to `last` of `file`, `stretch` entries at a time.
     EntriesAhead(const RecordFile& file, Test test, std::int64_t last, std::int64_t stretch = StretchEntries)
         : m_file(file), m_test(std::move(test)), m_last(last), m_stretch(std::max<std::int64_t>(stretch, 1))
     {
     }
-    ~EntriesAhead()
-    {
-        if (m_following.valid())
-            m_following.wait();
-    }
+    ~EntriesAhead() { stop(); }
     EntriesAhead(const EntriesAhead&) = delete;
     EntriesAhead& operator=(const EntriesAhead&) = delete;
 
@@ -58,28 +61,98 @@ public:
     }
 
 private:
-    // Makes [from, from + m_stretch) the stretch looked at, and starts on the one after it while the
-    // walk goes through this one.
-    void lookAhead(std::int64_t from)
+    struct Stretch {
+        std::int64_t from = 0, to = 0;
+        std::vector<std::int64_t> named;
+        std::exception_ptr failure; // memory ran out: told to the walk when it comes to the stretch
+    };
+
+    // Makes the stretch holding `pos` the one looked at: the next one worked out when the walk goes
+    // on in order, else one worked out from `pos` on, after the work ahead is begun again there.
+    void lookAhead(std::int64_t pos)
     {
-        const std::int64_t to = std::min(m_last + 1, from + m_stretch);
-        if (m_following.valid() && m_followingFrom == from)
-            m_named = m_following.get();
-        else
-            m_named = namedIn(from, to);
-        if (m_following.valid())
-            m_following.wait(); // a stretch the walk jumped past
-        m_from = from;
-        m_to = to;
+        if (!m_working || pos != m_to)
+            workFrom(pos);
+        Stretch s;
+        if (m_working) {
+            std::unique_lock lock(m_lock);
+            m_changed.wait(lock, [&] { return !m_ready.empty(); });
+            s = std::move(m_ready.front());
+            m_ready.pop_front();
+            lock.unlock();
+            m_changed.notify_all();
+        } else {
+            // No thread to be had: the stretch is worked out here, when it is reached.
+            s.from = pos;
+            s.to = std::min(m_last + 1, pos + m_stretch);
+            s.named = namedIn(s.from, s.to);
+        }
+        if (s.failure) {
+            stop(); // the worker has ended with it: the next stretch asked for is begun anew
+            std::rethrow_exception(s.failure);
+        }
+        m_named = std::move(s.named);
+        m_from = s.from;
+        m_to = s.to;
         m_next = 0;
-        if (to > m_last)
-            return;
-        const std::int64_t next = std::min(m_last + 1, to + m_stretch);
+    }
+
+    // Begins the work ahead anew from entry `from`.
+    void workFrom(std::int64_t from)
+    {
+        stop();
         try {
-            m_following = std::async(std::launch::async, [this, to, next] { return namedIn(to, next); });
-            m_followingFrom = to;
+            m_worker = std::thread([this, from] { work(from); });
+            m_working = true;
         } catch (...) {
-            m_following = {}; // no thread to be had: the next stretch is worked out when it is reached
+            m_working = false;
+        }
+    }
+
+    void stop()
+    {
+        if (!m_worker.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+        m_ready.clear();
+        m_stopping = false;
+        m_working = false;
+    }
+
+    // The worker thread: stretch after stretch from `from` to the last entry.
+    void work(std::int64_t from)
+    {
+        std::int64_t size = std::max<std::int64_t>(m_stretch / FirstStretchDivisor, 1);
+        while (from <= m_last) {
+            {
+                std::unique_lock lock(m_lock);
+                m_changed.wait(lock, [&] { return m_stopping || m_ready.size() < MaxReady; });
+                if (m_stopping)
+                    return;
+            }
+            Stretch s;
+            s.from = from;
+            s.to = std::min(m_last + 1, from + size);
+            try {
+                s.named = namedIn(s.from, s.to);
+            } catch (...) {
+                s.failure = std::current_exception();
+            }
+            const bool failed = s.failure != nullptr;
+            {
+                const std::lock_guard lock(m_lock);
+                m_ready.push_back(std::move(s));
+            }
+            m_changed.notify_all();
+            if (failed)
+                return;
+            from = std::min(m_last + 1, from + size);
+            size = std::min(size * 2, m_stretch);
         }
     }
 
@@ -90,7 +163,7 @@ private:
             return out;
         // A small catalogue is looked through on one thread: starting threads would cost more.
         // Scanning is bound by memory more than by the processor: a few threads take what there is.
-        const std::int64_t entries = to - from, perThread = std::max<std::int64_t>(m_stretch / 8, 1);
+        const std::int64_t entries = to - from, perThread = std::max<std::int64_t>(m_stretch / 32, 1);
         const std::int64_t threads = std::min<std::int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u),
                                                             (entries + perThread - 1) / perThread);
         const auto count = static_cast<std::size_t>(std::max<std::int64_t>(threads, 1));
@@ -165,8 +238,14 @@ private:
     std::int64_t m_from = 0, m_to = 0; // the stretch looked at, [m_from, m_to)
     std::vector<std::int64_t> m_named;  // of the stretch, in order: 2n passes, 2n + 1 unknown
     std::size_t m_next = 0;
-    std::future<std::vector<std::int64_t>> m_following; // of the stretch from m_to, being worked out
-    std::int64_t m_followingFrom = 0;
+
+    // The work ahead: the stretches worked out and not yet walked, in order.
+    std::thread m_worker;
+    bool m_working = false; // m_worker works from the stretch after [m_from, m_to) (or from the one asked)
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Stretch> m_ready;
+    bool m_stopping = false;
 };
 
 } // namespace melodrion
