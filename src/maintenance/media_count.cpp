@@ -17,16 +17,36 @@ namespace {
 constexpr const char* Title = "Melodrion 5.0x64 - Media Counting";
 constexpr std::int32_t BoxesEvery = 4096;
 
-// The status text of the count so far, made in `s`, whose room is kept from entry to entry.
-const std::string& progress(std::string& s, std::int32_t entry, std::int32_t count)
-{
-    s.assign("Examined ... Opus Number <");
-    appendNumberText(s, entry);
-    s += " > ... and Counted <";
-    appendNumberText(s, count);
-    s += " >  Media (CDs, DVDs, LPs, Tapes).";
-    return s;
-}
+// The status text of the count so far. It is made again for every medium counted, and from one to
+// the next only its two numbers change, mostly keeping their length: they are then written over
+// where they stand.
+class ProgressText {
+public:
+    const std::string& make(std::int32_t entry, std::int32_t count)
+    {
+        char e[NumberTextMax], c[NumberTextMax];
+        const auto entryLength = static_cast<std::size_t>(putNumberText(e, entry) - e);
+        const auto countLength = static_cast<std::size_t>(putNumberText(c, count) - c);
+        if (entryLength != m_entryLength || countLength != m_countLength) {
+            m_text.assign(EntryBefore).append(e, entryLength);
+            m_countAt = m_text.append(CountBefore).size();
+            m_text.append(c, countLength).append(After);
+            m_entryLength = entryLength;
+            m_countLength = countLength;
+            return m_text;
+        }
+        std::memcpy(m_text.data() + EntryBefore.size(), e, entryLength);
+        std::memcpy(m_text.data() + m_countAt, c, countLength);
+        return m_text;
+    }
+
+private:
+    static constexpr std::string_view EntryBefore = "Examined ... Opus Number <";
+    static constexpr std::string_view CountBefore = " > ... and Counted <";
+    static constexpr std::string_view After = " >  Media (CDs, DVDs, LPs, Tapes).";
+    std::string m_text;
+    std::size_t m_entryLength = 0, m_countLength = 0, m_countAt = 0;
+};
 
 } // namespace
 
@@ -51,7 +71,7 @@ void countMedia(FrmIstoriki& w)
     RecordScanner scanner(w.recordFile());
     const std::int32_t last = w.RecordCount;
     EntriesAhead<MediaGrowth> ahead(w.recordFile(), MediaGrowth(filter), last);
-    std::string status;
+    ProgressText status;
     for (std::int32_t n = 1; n <= last; ++n) {
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
         // once in BoxesEvery entries (no screen shows thousands of entries a second, and a desktop's
@@ -79,11 +99,11 @@ void countMedia(FrmIstoriki& w)
         }
         counter.addKnown(grew);
         if (filtered || grew)
-            w.setStatus(2, progress(status, n, static_cast<std::int32_t>(counter.running())));
+            w.setStatus(2, status.make(n, static_cast<std::int32_t>(counter.running())));
     }
     const auto media = static_cast<std::int32_t>(counter.total());
     if (!filtered)
-        w.setStatus(2, progress(status, last, media));
+        w.setStatus(2, status.make(last, media));
     w.ShowCR();
 
     std::string report = "You have catalogued <" + numberText(media) + " >  Media (CDs, DVDs, LPs, Tapes)";
