@@ -352,9 +352,12 @@ void AppendSet::commitParts(bool sync)
         throw;
     }
     for (auto& f : m_files) {
-        struct stat st {};
-        if (::fstat(f->m_fd, &st) == 0)
-            f->m_kept = st.st_size;
+        // The length by seeking, not by fstat: on a system whose file times are as fine as they
+        // are asked for, a stat between appends makes every following append write the inode's
+        // times anew, and a search commits a page at a time.
+        const off_t end = ::lseek(f->m_fd, 0, SEEK_END);
+        if (end >= 0)
+            f->m_kept = end;
         f->m_created = false;
     }
 }
