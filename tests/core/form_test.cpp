@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/number_text.h"
 #include "platform/keys.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,7 +133,7 @@ TEST(Form, ACountingCaptionReadsAsMadeAfreshAtEveryStep)
         probe.setCaption(counting, head, s.counter, s.count);
         ASSERT_EQ(probe.caption(), expected(s.counter, s.count)) << s.counter;
     }
-    platform.line("-"); // writes out the caption lines held back
+    platform.flush();
     const std::string t = out.str();
     std::size_t told = 0;
     for (std::size_t at = 0; (at = t.find("caption frmProbe \"Searching", at)) != std::string::npos; ++at)
@@ -176,4 +178,43 @@ TEST(PictureBox, ReadsAFileAgainOnlyWhenItChanged)
     loadWholePicture(form, "Image1", file.string());
     EXPECT_EQ(form.control("Image1").pictureWidth, 400);
     fs::remove_all(dir);
+}
+
+TEST(Transcript, EveryTextIsWrittenAsQuotedUtf8WhateverItsLengthAndBytes)
+{
+    // Lines gathered in the driver's buffer must read as the plain way of writing them would:
+    // the head, the text in UTF-8 with its escapes, the closing quote. The texts hold every byte,
+    // short and long, plain and not, and enough of them to fill the buffer many times over.
+    std::vector<std::string> texts = {"", "a", "x\"y", "back\\slash", "tab\there\r\n", std::string(15, 'p'),
+                                      std::string(16, 'p'), std::string(31, 'p') + "\xe1", std::string(32, 'p'),
+                                      std::string(33, 'q') + "\"", "\xc1\xe8\xde\xed\xe1 \xd3\xf5\xec\xf6\xf9\xed\xdf\xe1",
+                                      std::string(70000, 'L'), std::string(30000, '\xe1')};
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    texts.push_back(all);
+    texts.push_back(all.substr(0, 40));
+    texts.push_back(all.substr(200));
+    for (int n = 0; n < 3000; ++n)
+        texts.push_back(std::string(static_cast<std::size_t>(n % 97), static_cast<char>('!' + n % 90)) +
+                        (n % 3 ? "\xe1" : "") + std::string(static_cast<std::size_t>(n % 41), 'z'));
+
+    std::ostringstream out;
+    std::string expected;
+    {
+        ScriptPlatform platform(out);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::string head = i % 2 ? "status frmProbe 2 \"" : "draw frmProbe \"";
+            platform.quotedLine(head, texts[i]);
+            expected += head.substr(0, head.size() - 1) + quote(codepage::toUtf8(texts[i])) + "\n";
+            if (i % 500 == 0) {
+                platform.line("message between");
+                expected += "message between\n";
+            }
+        }
+    }
+    const std::string got = out.str();
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "first difference at byte "
+                                 << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
 }

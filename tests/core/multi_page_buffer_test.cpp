@@ -62,7 +62,11 @@ protected:
         m_window->ShowCR();
     }
     fs::path longFile() const { return m_dir / "drive_c/Program Files/Melodrion400/MySearch.doc"; }
-    std::string transcript() const { return m_out.str(); }
+    std::string transcript() const
+    {
+        m_platform->flush();
+        return m_out.str();
+    }
 
     fs::path m_dir, m_old;
     std::ostringstream m_out;

@@ -95,6 +95,7 @@ TEST(ToPrintPage, AfterAFailedStartTheNextEntryBeginsAPage)
     w.click("cmdPrint");
     EXPECT_TRUE(platform.m_printer.lines.empty());
     w.click("cmdPrint");
+    platform.flush();
     ASSERT_GE(platform.m_printer.lines.size(), 4u) << out.str();
     EXPECT_NE(platform.m_printer.lines[3].find("Printed on"), std::string::npos) << platform.m_printer.lines[3];
     EXPECT_EQ(w.SelectedOnPage, 1);
@@ -124,6 +125,7 @@ TEST(ToPrintPage, SurvivesAReloadOfTheRecordWindow)
         app->show(w);
         w.click("cmdPrint");
         app->platform().printer().endDoc();
+        platform.flush();
         const std::string t = out.str();
         EXPECT_EQ(count(t, "Printed on"), 1u) << t;
         EXPECT_EQ(count(t, "Opus # =  1 "), 4u) << t;

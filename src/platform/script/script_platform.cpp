@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,10 @@
 #include <filesystem>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MELODRION_AVX2_COPY 1
 #endif
 
 namespace melodrion {
@@ -39,6 +44,7 @@ const std::string PrintHead = "print \"";
 
 std::string q(const std::string& cp1253) { return quote(codepage::toUtf8(cp1253)); }
 
+#if !defined(__SSE2__)
 // Whether a text may be written as it stands: printable ASCII with nothing to escape.
 bool plainAscii(const char* s, std::size_t n)
 {
@@ -49,12 +55,43 @@ bool plainAscii(const char* s, std::size_t n)
     }
     return true;
 }
+#endif
+
+#if defined(MELODRION_AVX2_COPY)
+// copyPlain for n >= 32 where the processor has AVX2: thirty-two bytes at a time.
+__attribute__((target("avx2"))) bool copyPlainWide(char* to, const char* s, std::size_t n)
+{
+    const __m256i quoteChar = _mm256_set1_epi8('"');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    __m256i odd = _mm256_setzero_si256();
+    for (std::size_t at = 0;; at += 32) {
+        if (at + 32 > n)
+            at = n - 32; // the last thirty-two bytes, overlapping what was copied
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), v);
+        // Signed compare: the bytes beyond ASCII count as below 0x20 as well.
+        odd = _mm256_or_si256(odd, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, quoteChar),
+                                                                   _mm256_cmpeq_epi8(v, backslash)),
+                                                   _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v)));
+        if (at + 32 >= n)
+            break;
+    }
+    return _mm256_testz_si256(odd, odd);
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // Copies a text of n >= 16 bytes to `to` (which has room for n bytes) and tells whether it was
-// plain ASCII (as plainAscii): one pass, sixteen bytes at a time, where the processor has SSE2
-// (every x86-64 does). What was copied of a text that is not plain is to be overwritten.
+// printable ASCII with nothing to escape: one pass, sixteen bytes at a time, where the processor has SSE2
+// (every x86-64 does), thirty-two with AVX2. What was copied of a text that is not plain is to be
+// overwritten.
 bool copyPlain(char* to, const char* s, std::size_t n)
 {
+#if defined(MELODRION_AVX2_COPY)
+    if (n >= 32 && HasAvx2)
+        return copyPlainWide(to, s, n);
+#endif
 #if defined(__SSE2__)
     const __m128i quoteChar = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -75,6 +112,54 @@ bool copyPlain(char* to, const char* s, std::size_t n)
     std::memcpy(to, s, n);
     return plainAscii(s, n);
 #endif
+}
+
+// Copies the head of a line (a few words and an opening quote); those of the lines a scan makes
+// for every entry are 16 to 32 bytes long.
+inline void copyHead(char* to, const std::string& head)
+{
+    const std::size_t n = head.size();
+#if defined(__SSE2__)
+    if (n >= 16 && n <= 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(head.data()));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(head.data() + n - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), b);
+        return;
+    }
+#endif
+    std::memcpy(to, head.data(), n);
+}
+
+// How each stored byte stands in the transcript: as UTF-8, with the five escapes of quote().
+struct Transcribed {
+    char bytes[4];
+    unsigned char size;
+};
+
+std::array<Transcribed, 256> makeTranscribedBytes()
+{
+    std::array<Transcribed, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const std::string text = quote(codepage::toUtf8(std::string(1, static_cast<char>(b))));
+        Transcribed& t = table[b];
+        t.size = static_cast<unsigned char>(text.size() - 2); // without the quotes
+        std::memcpy(t.bytes, text.data() + 1, t.size);
+    }
+    return table;
+}
+
+// Writes text at `to` as the transcript has it (room for three bytes each, and one more) and
+// returns the end.
+char* putTranscribed(char* to, const std::string& text)
+{
+    static const std::array<Transcribed, 256> table = makeTranscribedBytes();
+    for (unsigned char b : text) {
+        const Transcribed& t = table[b];
+        std::memcpy(to, t.bytes, sizeof t.bytes); // four at once; what is beyond is written over
+        to += t.size;
+    }
+    return to;
 }
 
 const char* iconName(MsgIcon i)
@@ -231,7 +316,7 @@ DrawingArea& ScriptPlatform::drawingArea(Form& f)
 }
 
 ScriptPlatform::ScriptPlatform(std::ostream& transcript)
-    : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)), m_pending(new char[PendingCapacity])
+    : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)), m_pending(new char[PendingCapacity + PendingSlack])
 {
 }
 
@@ -239,8 +324,10 @@ ScriptPlatform::~ScriptPlatform() { flushPending(); }
 
 void ScriptPlatform::line(const std::string& text)
 {
-    flushPending();
-    m_out << text << '\n';
+    // Through the same buffer as the caption lines: a find asks a question at every match, and
+    // each question written out at once would cost a write of its own.
+    pend(text.data(), text.size());
+    pend("\n", 1);
 }
 
 void ScriptPlatform::formLoaded(Form& f) { line("load " + f.name()); }
@@ -277,29 +364,28 @@ void ScriptPlatform::statusChanged(Form& f, int panel)
 
 void ScriptPlatform::pendQuoted(const std::string& head, const std::string& text)
 {
-    // Lines gather in a buffer of our own, written out in large pieces; a text that needs
-    // neither escapes nor conversion is copied and checked in one pass.
-    const std::size_t size = head.size() + text.size() + 2;
-    if (text.size() >= 16 && size <= PendingCapacity) {
-        if (m_pendingSize + size > PendingCapacity)
-            flushPending();
-        char* to = m_pending.get() + m_pendingSize;
-        std::memcpy(to, head.data(), head.size());
-        to += head.size();
-        if (copyPlain(to, text.data(), text.size())) {
-            to += text.size();
-            to[0] = '"';
-            to[1] = '\n';
-            m_pendingSize += size;
-            return;
-        }
+    // Lines gather in a buffer of our own, written out in large pieces. A text that needs neither
+    // escapes nor conversion is copied and checked in one pass; any other is written there byte by
+    // byte, each as the transcript has it (a byte becomes at most three).
+    const std::size_t most = head.size() + 3 * text.size() + 2;
+    if (most > PendingCapacity) {
+        std::string l = head.substr(0, head.size() - 1) + q(text) + '\n';
+        pend(l.data(), l.size());
+        return;
     }
-    std::string l;
-    if (plainAscii(text.data(), text.size()))
-        l = head + text + "\"\n";
+    if (m_pendingSize + most > PendingCapacity)
+        flushPending();
+    char* const start = m_pending.get() + m_pendingSize;
+    char* to = start;
+    copyHead(to, head);
+    to += head.size();
+    if (text.size() >= 16 && copyPlain(to, text.data(), text.size()))
+        to += text.size();
     else
-        l = head.substr(0, head.size() - 1) + q(text) + '\n';
-    pend(l.data(), l.size());
+        to = putTranscribed(to, text);
+    to[0] = '"';
+    to[1] = '\n';
+    m_pendingSize += static_cast<std::size_t>(to + 2 - start);
 }
 
 void ScriptPlatform::pend(const char* text, std::size_t size)

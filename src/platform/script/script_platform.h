@@ -39,8 +39,11 @@ public:
     // Advances the clock and fires the timers that fall due, in order.
     void wait(double seconds, Application& app);
 
-    // Writes a transcript line as it stands, after the caption and status lines gathered.
+    // Writes a transcript line as it stands, gathered with the caption and status lines.
     void line(const std::string& text);
+    // Writes out the lines gathered, as the end of the run does: for whoever reads the transcript
+    // while the program runs.
+    void flush() { flushPending(); }
     // Writes head (which ends in an opening quote), text in the code page, and the closing quote
     // as a line: the text escaped and converted as the transcript wants, gathered with the caption
     // lines when it needs neither.
@@ -101,6 +104,7 @@ private:
     // Caption and status lines not yet written out (a scan makes one for every entry), the heads
     // of such lines and the window (and panel) they name.
     static constexpr std::size_t PendingCapacity = 65536;
+    static constexpr std::size_t PendingSlack = 8; // room past the lines for a few bytes written at once
     std::unique_ptr<char[]> m_pending;
     std::size_t m_pendingSize = 0;
     std::string m_captionHead, m_statusHead;
@@ -110,7 +114,7 @@ private:
     void pend(const char* text, std::size_t size);
     // Pends head, text and the closing quote as a line, the text escaped and converted as needed.
     void pendQuoted(const std::string& head, const std::string& text);
-    // Writes the lines gathered; every other line and the destructor call it first.
+    // Writes the lines gathered; a full buffer and the destructor call it.
     void flushPending();
 
     long long clockMs();
