@@ -289,7 +289,10 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
             // An entry that cannot be read matches nothing.
             bool match = false;
             if (scanner && ahead.mayMatch(pos))
-                attempt([&] { match = entryMatches(scanner->entry(static_cast<std::int32_t>(pos)), probes); });
+                attempt([&] {
+                    match = entryMatches(scanner->entry(static_cast<std::int32_t>(pos)), probes);
+                    scanner->prefetch(static_cast<std::int32_t>(ahead.following(pos)));
+                });
             if (match) {
                 matchSeen = found = true;
                 break;

@@ -167,9 +167,14 @@ void runFind(FrmIstoriki& w, const FindMember& member)
             if (w.SearchCounter < w.RecordCount)
                 ++w.SearchCounter;
             w.ShowSRN();
-            if (pos > w.RecordCount ||
-                (ahead.mayMatch(pos) && entryMatches(scanner.entry(static_cast<std::int32_t>(pos)), probes)))
+            if (pos > w.RecordCount)
                 break;
+            if (ahead.mayMatch(pos)) {
+                const bool match = entryMatches(scanner.entry(static_cast<std::int32_t>(pos)), probes);
+                scanner.prefetch(static_cast<std::int32_t>(ahead.following(pos)));
+                if (match)
+                    break;
+            }
         }
         if (pos > w.RecordCount)
             break;

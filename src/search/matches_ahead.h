@@ -27,6 +27,8 @@ public:
     {
     }
     bool mayMatch(std::int64_t pos) { return m_ahead.at(pos) != Ahead::Fails; }
+    // The next entry after `pos` that may match, when mayMatch(pos) has just found it in reach; else 0.
+    std::int64_t following(std::int64_t pos) const { return m_ahead.following(pos); }
 
 private:
     EntriesAhead<ProbeTest> m_ahead;

@@ -60,6 +60,16 @@ public:
         return m_named[m_next] % 2 == 0 ? Ahead::Passes : Ahead::Unknown;
     }
 
+    // The next entry after `pos` that at() would not answer Fails for, in the stretch of the last
+    // at(pos); 0 when there is none in it. For a walk that asks the system for it early.
+    std::int64_t following(std::int64_t pos) const
+    {
+        for (std::size_t i = m_next; i < m_named.size(); ++i)
+            if (m_named[i] / 2 > pos)
+                return m_named[i] / 2;
+        return 0;
+    }
+
 private:
     struct Stretch {
         std::int64_t from = 0, to = 0;

@@ -37,6 +37,16 @@ public:
                 __builtin_prefetch(e + PrefetchAhead * RecordLength + line);
         return e;
     }
+    // Asks the processor for entry n's bytes, when they are in the block held: a walk that knows
+    // which entry it reads next has them at hand when it gets there.
+    void prefetch(std::int32_t n) const
+    {
+        if (n < m_first || n >= m_end)
+            return;
+        const char* e = m_base + static_cast<std::size_t>(n - m_first) * RecordLength;
+        for (std::size_t line = 0; line < RecordLength; line += 64)
+            __builtin_prefetch(e + line);
+    }
     // Drops the block held, so the next entry is read afresh from the file. (A block still mapped
     // is the file itself and stays.)
     void forget();
