@@ -1,5 +1,8 @@
 #include "catalog_record.h"
 
+#include <cstdint>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -65,11 +68,20 @@ void CatalogRecord::makeDeleted()
 
 std::string_view trimBlanks(std::string_view text)
 {
-    std::size_t b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    std::size_t e = text.find_last_not_of(' ');
-    return text.substr(b, e - b + 1);
+    // A stored field mostly ends in a long run of blanks: it is passed eight bytes at a time.
+    constexpr std::uint64_t EightBlanks = 0x2020202020202020;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    for (std::uint64_t w = 0; e - b >= 8; e -= 8) {
+        std::memcpy(&w, e - 8, 8);
+        if (w != EightBlanks)
+            break;
+    }
+    while (e > b && e[-1] == ' ')
+        --e;
+    while (b < e && *b == ' ')
+        ++b;
+    return {b, static_cast<std::size_t>(e - b)};
 }
 
 } // namespace melodrion

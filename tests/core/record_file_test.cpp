@@ -165,3 +165,18 @@ TEST_F(RecordFileTest, AReadOnlyFileCannotBeOpened)
     fs::permissions(m_path, fs::perms::owner_read);
     EXPECT_THROW(RecordFile{m_path}, Failure);
 }
+
+TEST(TrimBlanks, CutsOnlyTheBlanksAtBothEndsWhateverTheirNumber)
+{
+    // Runs of blanks of every length around eight, the width passed at once, and texts that only
+    // look blank (a tab, a zero byte) or hold blanks inside.
+    for (std::size_t before : {0u, 1u, 7u, 8u, 9u, 16u, 17u})
+        for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 40u})
+            for (const std::string& inner : {std::string("a"), std::string("Bach  J.S."), std::string("\t"),
+                                            std::string(1, '\0'), std::string("x        y")}) {
+                const std::string text = std::string(before, ' ') + inner + std::string(after, ' ');
+                ASSERT_EQ(trimBlanks(text), inner) << before << " " << after << " [" << text << "]";
+            }
+    for (std::size_t n : {0u, 1u, 8u, 9u, 64u})
+        EXPECT_EQ(trimBlanks(std::string(n, ' ')), "") << n;
+}
