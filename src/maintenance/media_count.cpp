@@ -74,12 +74,12 @@ void countMedia(FrmIstoriki& w)
     ProgressText status;
     for (std::int32_t n = 1; n <= last; ++n) {
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
-        // once in BoxesEvery entries (no screen shows thousands of entries a second, and a desktop's
-        // boxes cost far more to change than an entry to count), and the media
-        // icon is chosen for the entry that stays on screen. The record buffer takes only the
-        // entries the boxes show: ShowCR reads it afresh after the walk.
+        // once in BoxesEvery entries, and only when the screen would show them (no screen shows
+        // thousands of entries a second, and a desktop's boxes cost far more to change than an
+        // entry to count); the media icon is chosen for the entry that stays on screen. The record
+        // buffer takes only the entries the boxes show: ShowCR reads it afresh after the walk.
         w.CurrentNo = n;
-        if (n % BoxesEvery == 1 || n == last) {
+        if ((n % BoxesEvery == 1 && p.frameDue()) || n == last) {
             std::memcpy(w.RecordBuffer.bytes(), scanner.entry(n), RecordLength);
             w.showInBoxes(w.RecordBuffer);
         }

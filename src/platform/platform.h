@@ -66,6 +66,9 @@ public:
     virtual void statusChanged(Form&, int panel) = 0;
     virtual void focusChanged(Form&, const Control&) = 0;
     virtual void timersChanged(Form&) = 0;
+    // Whether a change made now would reach the screen before the next one: false while the last
+    // screenful is newer than a screen shows them. A walk that fills boxes as it goes skips them then.
+    virtual bool frameDue() const { return true; }
     // The program ended: every window is gone, every file closed.
     virtual void programEnded() = 0;
 

@@ -55,6 +55,7 @@ public:
     static constexpr int RefreshMs = 33;
 
     // --- Platform ---
+    bool frameDue() const override { return !m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshMs; }
     void formLoaded(Form&) override;
     void formShown(Form&) override;
     void formUnloaded(Form&) override;
