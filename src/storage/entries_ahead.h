@@ -84,15 +84,22 @@ private:
         if (!m_working || pos != m_to)
             workFrom(pos);
         Stretch s;
+        bool taken = false;
         if (m_working) {
             std::unique_lock lock(m_lock);
-            m_changed.wait(lock, [&] { return !m_ready.empty(); });
-            s = std::move(m_ready.front());
-            m_ready.pop_front();
+            m_changed.wait(lock, [&] { return !m_ready.empty() || m_lost; });
+            if (!m_ready.empty()) {
+                s = std::move(m_ready.front());
+                m_ready.pop_front();
+                taken = true;
+            }
             lock.unlock();
             m_changed.notify_all();
-        } else {
-            // No thread to be had: the stretch is worked out here, when it is reached.
+            if (!taken)
+                stop(); // the worker could not hand its stretch on and has ended
+        }
+        if (!taken) {
+            // No thread to be had, or none to hand the stretch on: it is worked out here and now.
             s.from = pos;
             s.to = std::min(m_last + 1, pos + m_stretch);
             s.named = namedIn(s.from, s.to);
@@ -130,7 +137,7 @@ private:
         m_changed.notify_all();
         m_worker.join();
         m_ready.clear();
-        m_stopping = false;
+        m_stopping = m_lost = false;
         m_working = false;
     }
 
@@ -153,10 +160,14 @@ private:
             } catch (...) {
                 s.failure = std::current_exception();
             }
-            const bool failed = s.failure != nullptr;
+            bool failed = s.failure != nullptr;
             {
                 const std::lock_guard lock(m_lock);
-                m_ready.push_back(std::move(s));
+                try {
+                    m_ready.push_back(std::move(s));
+                } catch (...) {
+                    m_lost = failed = true; // no memory to hand it on: the walk works it out itself
+                }
             }
             m_changed.notify_all();
             if (failed)
@@ -256,6 +267,7 @@ private:
     std::condition_variable m_changed;
     std::deque<Stretch> m_ready;
     bool m_stopping = false;
+    bool m_lost = false; // the worker ended without handing on its last stretch
 };
 
 } // namespace melodrion
