@@ -17,35 +17,55 @@ namespace {
 constexpr const char* Title = "Melodrion 5.0x64 - Media Counting";
 constexpr std::int32_t BoxesEvery = 4096;
 
-// The status text of the count so far. It is made again for every medium counted, and from one to
-// the next only its two numbers change, mostly keeping their length: they are then written over
-// where they stand.
+// The status text of the count so far, written over the panel's text. It is told again for every
+// medium counted, and from one to the next only its two numbers change, mostly keeping their
+// length: they are then written over where they stand, the count (which grows by one) counted up
+// in place.
 class ProgressText {
 public:
-    const std::string& make(std::int32_t entry, std::int32_t count)
+    void write(std::string& text, std::int32_t entry, std::int32_t count)
     {
-        char e[NumberTextMax], c[NumberTextMax];
+        char e[NumberTextMax];
         const auto entryLength = static_cast<std::size_t>(putNumberText(e, entry) - e);
-        const auto countLength = static_cast<std::size_t>(putNumberText(c, count) - c);
-        if (entryLength != m_entryLength || countLength != m_countLength) {
-            m_text.assign(EntryBefore).append(e, entryLength);
-            m_countAt = m_text.append(CountBefore).size();
-            m_text.append(c, countLength).append(After);
-            m_entryLength = entryLength;
-            m_countLength = countLength;
-            return m_text;
+        if (entryLength == m_entryLength && text.size() == m_size &&
+            text.compare(0, EntryBefore.size(), EntryBefore) == 0) {
+            std::memcpy(text.data() + EntryBefore.size(), e, entryLength);
+            if (count == m_count || (count == m_count + 1 && countUp(text))) {
+                m_count = count;
+                return;
+            }
         }
-        std::memcpy(m_text.data() + EntryBefore.size(), e, entryLength);
-        std::memcpy(m_text.data() + m_countAt, c, countLength);
-        return m_text;
+        char c[NumberTextMax];
+        const auto countLength = static_cast<std::size_t>(putNumberText(c, count) - c);
+        text.assign(EntryBefore).append(e, entryLength);
+        m_countAt = text.append(CountBefore).size();
+        text.append(c, countLength).append(After);
+        m_entryLength = entryLength;
+        m_countLength = countLength;
+        m_size = text.size();
+        m_count = count;
     }
 
 private:
+    // Adds one to the count's digits in the text, unless that would make it longer.
+    bool countUp(std::string& text) const
+    {
+        char* const first = text.data() + m_countAt + 1; // after the sign position
+        char* d = first + (m_countLength - 1);
+        while (d > first && d[-1] == '9')
+            --d;
+        if (d == first)
+            return false; // all nines: one digit more
+        ++d[-1];
+        std::memset(d, '0', static_cast<std::size_t>(first + (m_countLength - 1) - d));
+        return true;
+    }
+
     static constexpr std::string_view EntryBefore = "Examined ... Opus Number <";
     static constexpr std::string_view CountBefore = " > ... and Counted <";
     static constexpr std::string_view After = " >  Media (CDs, DVDs, LPs, Tapes).";
-    std::string m_text;
-    std::size_t m_entryLength = 0, m_countLength = 0, m_countAt = 0;
+    std::size_t m_entryLength = 0, m_countLength = 0, m_countAt = 0, m_size = 0;
+    std::int32_t m_count = -1;
 };
 
 } // namespace
@@ -99,11 +119,13 @@ void countMedia(FrmIstoriki& w)
         }
         counter.addKnown(grew);
         if (filtered || grew)
-            w.setStatus(2, status.make(n, static_cast<std::int32_t>(counter.running())));
+            w.changeStatus(2, [&](std::string& text) {
+                status.write(text, n, static_cast<std::int32_t>(counter.running()));
+            });
     }
     const auto media = static_cast<std::int32_t>(counter.total());
     if (!filtered)
-        w.setStatus(2, status.make(last, media));
+        w.changeStatus(2, [&](std::string& text) { status.write(text, last, media); });
     w.ShowCR();
 
     std::string report = "You have catalogued <" + numberText(media) + " >  Media (CDs, DVDs, LPs, Tapes)";

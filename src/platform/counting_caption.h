@@ -27,9 +27,11 @@ public:
                 while (i > digits && text[i - 1] == '9')
                     --i;
                 if (i > digits) {
+                    m_changedFrom = i - 1;
                     ++text[i - 1];
                     for (; i < m_digitsEnd; ++i)
                         text[i] = '0';
+                    m_changedTo = m_digitsEnd;
                     m_counter = counter;
                     return true;
                 }
@@ -47,8 +49,13 @@ public:
         if (m_made == text)
             return false;
         text.assign(m_made);
+        m_changedFrom = 0;
+        m_changedTo = text.size();
         return true;
     }
+    // The bytes of the text that the last make() changed, [from, to): the rest is as it was.
+    std::size_t changedFrom() const { return m_changedFrom; }
+    std::size_t changedTo() const { return m_changedTo; }
     // The version the window gave the text made.
     void made(std::uint64_t version) { m_version = version; }
 
@@ -57,6 +64,7 @@ private:
     std::uint64_t m_version = ~std::uint64_t{0};
     std::int32_t m_counter = -1, m_count = -1;
     std::size_t m_digitsEnd = 0, m_head = 0;
+    std::size_t m_changedFrom = 0, m_changedTo = 0;
 };
 
 } // namespace melodrion

@@ -41,6 +41,8 @@ void Form::restoreDesign()
     m_statusPanels = m_design->statusPanels;
     m_caption = m_design->caption;
     ++m_captionVersion;
+    m_captionChangedFrom = 0;
+    m_captionChangedTo = m_caption.size();
     m_width = m_design->width;
     m_height = m_design->height;
     for (auto& t : m_timers)
@@ -58,6 +60,8 @@ void Form::setCaption(const std::string& caption)
         return;
     m_caption = caption;
     ++m_captionVersion;
+    m_captionChangedFrom = 0;
+    m_captionChangedTo = m_caption.size();
     if (m_loaded)
         m_app.platform().captionChanged(*this);
 }
@@ -69,6 +73,8 @@ void Form::setCaption(CountingCaption& counting, const std::string& head, std::i
         return;
     }
     counting.made(++m_captionVersion);
+    m_captionChangedFrom = counting.changedFrom();
+    m_captionChangedTo = counting.changedTo();
     if (m_loaded)
         m_app.platform().captionChanged(*this);
 }
@@ -305,6 +311,11 @@ void Form::setStatus(int panel, const std::string& text)
     if (panel < 1 || panel > static_cast<int>(m_statusPanels.size()))
         return;
     m_statusPanels[panel - 1] = text;
+    statusChanged(panel);
+}
+
+void Form::statusChanged(int panel)
+{
     if (m_loaded)
         m_app.platform().statusChanged(*this, panel);
 }

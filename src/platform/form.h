@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace melodrion {
@@ -103,6 +104,11 @@ public:
 
     // --- window state ---
     const std::string& caption() const { return m_caption; }
+    // The bytes of the caption that its last change wrote, [first, second): the rest, and its
+    // length, are as they were before it. A counting caption changes a digit or two at a time.
+    std::pair<std::size_t, std::size_t> captionChange() const { return {m_captionChangedFrom, m_captionChangedTo}; }
+    // Grows with every change of the caption, told or not.
+    std::uint64_t captionVersion() const { return m_captionVersion; }
     void setCaption(const std::string& caption);
     // Sets the caption a counting caption makes (head, counter, "  of ", count): a scan calls it for
     // every entry, and only the counter's digits change in place.
@@ -157,6 +163,17 @@ public:
     const std::vector<std::string>& statusPanels() const { return m_statusPanels; }
     const std::string& statusTooltip() const { return m_statusTooltip; }
     void setStatus(int panel, const std::string& text); // panels counted from 1
+    // Changes a status panel's text where it stands: `change(text)` writes over it, then it is told
+    // as setStatus tells it. For a walk that tells a count at every entry, keeping the text's room
+    // and the words that stay.
+    template <class Change>
+    void changeStatus(int panel, Change&& change)
+    {
+        if (panel < 1 || panel > static_cast<int>(m_statusPanels.size()))
+            return;
+        change(m_statusPanels[static_cast<std::size_t>(panel - 1)]);
+        statusChanged(panel);
+    }
     std::vector<Timer>& timers() { return m_timers; }
     void setTimerEnabled(const std::string& name, bool enabled);
 
@@ -220,6 +237,7 @@ protected:
     }
 
 private:
+    void statusChanged(int panel); // tells the platform, once the form is loaded
     Control* findControl(const std::string& name);
     const Control* findControl(const std::string& name) const;
     void controlChanged(const Control& c);
@@ -229,6 +247,7 @@ private:
     bool m_loaded = false;
     std::string m_caption;
     std::uint64_t m_captionVersion = 0; // grows with every change of the caption
+    std::size_t m_captionChangedFrom = 0, m_captionChangedTo = 0;
     int m_width = 0, m_height = 0;
     Rgb m_backColor{255, 255, 255};
     bool m_fixedBorder = true, m_maxButton = false, m_controlBox = true, m_showInTaskbar = true;

@@ -19,7 +19,7 @@ namespace {
 
 class Probe : public Form {
 public:
-    explicit Probe(Application& app) : Form(app, "frmProbe")
+    explicit Probe(Application& app, const char* name = "frmProbe") : Form(app, name)
     {
         Control ok;
         ok.name = "cmdGo";
@@ -178,6 +178,73 @@ TEST(PictureBox, ReadsAFileAgainOnlyWhenItChanged)
     loadWholePicture(form, "Image1", file.string());
     EXPECT_EQ(form.control("Image1").pictureWidth, 400);
     fs::remove_all(dir);
+}
+
+// The driver writes a counting caption's line from the line before it when only digits changed;
+// every line must still read as the caption it tells, through carries, a buffer written out in
+// between, other windows' captions and other lines, a caption set whole, a window hidden while its
+// caption changed, and heads whose bytes the transcript escapes or converts.
+TEST(Transcript, ACountingCaptionIsToldAsItReadsAtEveryStep)
+{
+    std::ostringstream out;
+    std::string expected;
+    {
+        ScriptPlatform platform(out);
+        Application app(platform, PathMap("/nonexistent"));
+        auto& probe = static_cast<Probe&>(app.add(std::make_unique<Probe>(app)));
+        auto& other = static_cast<Probe&>(app.add(std::make_unique<Probe>(app, "frmOther")));
+        app.show(probe);
+        platform.flush();
+        expected = out.str();
+        const std::string heads[] = {"Searching Opus No: ", "\xD8\xDC\xF7\xED\xF9 \"No\": ", "Tab\there: "};
+        CountingCaption counting, otherCounting;
+        auto tell = [&](const Form& f) {
+            expected += "caption " + f.name() + " " + quote(codepage::toUtf8(f.caption())) + "\n";
+        };
+        for (const std::string& head : heads)
+            for (std::int32_t n = 1; n <= 40000; ++n) {
+                const std::string before = probe.caption();
+                probe.setCaption(counting, head, n, 40000);
+                if (probe.caption() != before)
+                    tell(probe);
+                if (n % 997 == 0) {
+                    platform.line("message between");
+                    expected += "message between\n";
+                }
+                if (n % 4999 == 0) {
+                    probe.setCaption("A caption set whole");
+                    tell(probe);
+                }
+                if (n % 7919 == 0) {
+                    other.setCaption(otherCounting, head, n, 40000); // not loaded: not told
+                    app.show(other);
+                    expected += "load " + other.name() + "\nshow " + other.name() + "\n";
+                    other.setCaption(otherCounting, head, n + 1, 40000);
+                    tell(other);
+                    app.unload(other);
+                    expected += "unload " + other.name() + "\n";
+                }
+                if (n % 12007 == 0) {
+                    // Counted on while the window is not loaded (untold), then loaded afresh.
+                    app.unload(probe);
+                    expected += "unload " + probe.name() + "\n";
+                    for (int k = 0; k < 15; ++k)
+                        probe.setCaption(counting, head, ++n, 40000);
+                    app.show(probe);
+                    expected += "load " + probe.name() + "\nshow " + probe.name() + "\n";
+                }
+                if (n % 9973 == 0) {
+                    // A line that fills most of the buffer, written over whatever it held, with
+                    // room left for the next caption's.
+                    platform.line(std::string(ScriptPlatform::BufferBytes - 200, 'x'));
+                    expected += std::string(ScriptPlatform::BufferBytes - 200, 'x') + "\n";
+                }
+            }
+    }
+    const std::string got = out.str();
+    const auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+    EXPECT_TRUE(got == expected) << "first difference at byte " << at << ": ..."
+                                 << got.substr(static_cast<std::size_t>(std::max<long>(0, at - 300)), 400);
 }
 
 TEST(Transcript, EveryTextIsWrittenAsQuotedUtf8WhateverItsLengthAndBytes)

@@ -347,8 +347,36 @@ void ScriptPlatform::captionChanged(Form& f)
     if (m_captionForm != &f) {
         m_captionHead.assign("caption ").append(f.name()).append(" \"");
         m_captionForm = &f;
+        m_lastCaptionAt = NoLine;
     }
-    pendQuoted(m_captionHead, f.caption());
+    const std::string& caption = f.caption();
+    const auto [from, to] = f.captionChange();
+    const std::size_t size = m_captionHead.size() + caption.size() + 2;
+    // A counting caption changes a digit or two from the one told before: when that line is still
+    // in the buffer, it is copied and the digits written over it. Reading the caption whole right
+    // after its digits were written would wait for them on most processors.
+    if (m_lastCaptionAt != NoLine && f.captionVersion() == m_lastCaptionVersion + 1 && size == m_lastCaptionSize &&
+        to <= caption.size() && to - from <= 8 && m_pendingSize + size <= PendingCapacity) {
+        char* const line = m_pending.get() + m_pendingSize;
+        std::memcpy(line, m_pending.get() + m_lastCaptionAt, size);
+        bool plain = true;
+        for (std::size_t i = from; i < to; ++i) {
+            const char c = caption[i];
+            plain = plain && c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+            line[m_captionHead.size() + i] = c;
+        }
+        if (plain) {
+            m_lastCaptionAt = m_pendingSize;
+            m_lastCaptionVersion = f.captionVersion();
+            m_pendingSize += size;
+            return;
+        }
+    }
+    // Kept only when each byte of the caption stands as one byte in the line, in its place.
+    const std::size_t at = pendQuoted(m_captionHead, caption);
+    m_lastCaptionAt = at != NoLine && m_pendingSize - at == size ? at : NoLine;
+    m_lastCaptionSize = size;
+    m_lastCaptionVersion = f.captionVersion();
 }
 
 void ScriptPlatform::statusChanged(Form& f, int panel)
@@ -362,7 +390,7 @@ void ScriptPlatform::statusChanged(Form& f, int panel)
     pendQuoted(m_statusHead, f.statusPanels()[static_cast<std::size_t>(panel - 1)]);
 }
 
-void ScriptPlatform::pendQuoted(const std::string& head, const std::string& text)
+std::size_t ScriptPlatform::pendQuoted(const std::string& head, const std::string& text)
 {
     // Lines gather in a buffer of our own, written out in large pieces. A text that needs neither
     // escapes nor conversion is copied and checked in one pass; any other is written there byte by
@@ -370,12 +398,12 @@ void ScriptPlatform::pendQuoted(const std::string& head, const std::string& text
     const std::size_t most = head.size() + 3 * text.size() + 2;
     if (most > PendingCapacity) {
         std::string l = head.substr(0, head.size() - 1) + q(text) + '\n';
-        pend(l.data(), l.size());
-        return;
+        return pend(l.data(), l.size());
     }
     if (m_pendingSize + most > PendingCapacity)
         flushPending();
-    char* const start = m_pending.get() + m_pendingSize;
+    const std::size_t at = m_pendingSize;
+    char* const start = m_pending.get() + at;
     char* to = start;
     copyHead(to, head);
     to += head.size();
@@ -386,22 +414,26 @@ void ScriptPlatform::pendQuoted(const std::string& head, const std::string& text
     to[0] = '"';
     to[1] = '\n';
     m_pendingSize += static_cast<std::size_t>(to + 2 - start);
+    return at;
 }
 
-void ScriptPlatform::pend(const char* text, std::size_t size)
+std::size_t ScriptPlatform::pend(const char* text, std::size_t size)
 {
     if (m_pendingSize + size > PendingCapacity)
         flushPending();
     if (size > PendingCapacity) {
         m_out.write(text, static_cast<std::streamsize>(size));
-        return;
+        return NoLine;
     }
-    std::memcpy(m_pending.get() + m_pendingSize, text, size);
+    const std::size_t at = m_pendingSize;
+    std::memcpy(m_pending.get() + at, text, size);
     m_pendingSize += size;
+    return at;
 }
 
 void ScriptPlatform::flushPending()
 {
+    m_lastCaptionAt = NoLine;
     if (m_pendingSize == 0)
         return;
     m_out.write(m_pending.get(), static_cast<std::streamsize>(m_pendingSize));

@@ -39,6 +39,8 @@ public:
     // Advances the clock and fires the timers that fall due, in order.
     void wait(double seconds, Application& app);
 
+    // The lines gather in a buffer of this size before they are written out.
+    static constexpr std::size_t BufferBytes = 256 * 1024;
     // Writes a transcript line as it stands, gathered with the caption and status lines.
     void line(const std::string& text);
     // Writes out the lines gathered, as the end of the run does: for whoever reads the transcript
@@ -47,7 +49,7 @@ public:
     // Writes head (which ends in an opening quote), text in the code page, and the closing quote
     // as a line: the text escaped and converted as the transcript wants, gathered with the caption
     // lines when it needs neither.
-    void quotedLine(const std::string& head, const std::string& text) { pendQuoted(head, text); }
+    void quotedLine(const std::string& head, const std::string& text) { (void)pendQuoted(head, text); }
 
     // --- Platform ---
     void formLoaded(Form&) override;
@@ -103,17 +105,23 @@ private:
     std::string m_registryFile;
     // Caption and status lines not yet written out (a scan makes one for every entry), the heads
     // of such lines and the window (and panel) they name.
-    static constexpr std::size_t PendingCapacity = 256 * 1024;
+    static constexpr std::size_t PendingCapacity = BufferBytes;
     static constexpr std::size_t PendingSlack = 8; // room past the lines for a few bytes written at once
     std::unique_ptr<char[]> m_pending;
     std::size_t m_pendingSize = 0;
     std::string m_captionHead, m_statusHead;
     const Form* m_captionForm = nullptr;
+    // The last caption line while it is in the buffer as it stands (plain, one line): where it
+    // starts (NoLine when gone), its length, and the caption's version it told.
+    static constexpr std::size_t NoLine = ~std::size_t{0};
+    std::size_t m_lastCaptionAt = NoLine, m_lastCaptionSize = 0;
+    std::uint64_t m_lastCaptionVersion = 0;
     const Form* m_statusForm = nullptr;
     int m_statusPanel = 0;
-    void pend(const char* text, std::size_t size);
+    // Each returns where in the buffer what it pended starts (NoLine when written out at once).
+    std::size_t pend(const char* text, std::size_t size);
     // Pends head, text and the closing quote as a line, the text escaped and converted as needed.
-    void pendQuoted(const std::string& head, const std::string& text);
+    std::size_t pendQuoted(const std::string& head, const std::string& text);
     // Writes the lines gathered; a full buffer and the destructor call it.
     void flushPending();
 
