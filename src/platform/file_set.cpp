@@ -107,11 +107,15 @@ void OutputFile::writeOut(const char* p, std::size_t left)
         left -= static_cast<std::size_t>(n);
         m_written += n;
     }
-    // A large prepared file is handed to the disk as it grows, so that the sync before it is put in
-    // place does not wait for all of it at once.
-    constexpr off_t HandOnEvery = 16 << 20;
+    // A large file is handed to the disk as it grows, so that the sync before it is put in place
+    // (or, for appends, the sync that ends them) does not wait for all of it at once. Appends come
+    // a page of results at a time, each a little of the file: handed on sooner.
+    constexpr off_t HandOnEvery = 16 << 20, HandOnAppendsEvery = 1 << 20;
     if (!m_temporary.empty() && m_written - m_handed >= HandOnEvery) {
         ::sync_file_range(m_fd, m_handed, m_written - m_handed, SYNC_FILE_RANGE_WRITE);
+        m_handed = m_written;
+    } else if (m_temporary.empty() && m_written - m_handed >= HandOnAppendsEvery) {
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE); // the whole file: its offsets are the system's
         m_handed = m_written;
     }
 }
