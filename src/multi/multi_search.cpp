@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace melodrion {
@@ -183,10 +184,28 @@ void printPage(FrmMulti& w)
 // Only a file is removed: a folder of the user's that stands where a result file goes is left alone,
 // and the first page saved then reports it. A file the folder does not let go (a read-only folder)
 // is emptied instead, so that this search's pages never follow an earlier search's.
+//
+// The system frees a removed file's pages when its last handle is closed, which takes a while for
+// the results of a large search: a handle is kept over the removal and closed on a thread of its
+// own, so that the new search does not wait for it.
 void removeFile(const std::filesystem::path& path)
 {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const auto closeAside = [held] {
+        if (held < 0)
+            return;
+        try {
+            std::thread([held] { ::close(held); }).detach();
+        } catch (...) {
+            ::close(held);
+        }
+    };
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+        closeAside();
         return;
+    }
+    if (held >= 0)
+        ::close(held);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;

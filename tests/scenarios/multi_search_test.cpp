@@ -287,10 +287,11 @@ TEST_P(Member, ACancelledBoxStillShowsTheOthersThenRefuses)
     ASSERT_EQ(r.status, 0) << r.transcript;
     int at = afterInputs(r, texts);
     ASSERT_GT(at, 0) << r.transcript;
-    if (GetParam().refusal)
+    if (GetParam().refusal) {
         EXPECT_EQ(r.lines[static_cast<size_t>(at)],
                   std::string("message title=\"Melodrion 5.0x64\" icon=warning buttons=OK default=1 text=\"") +
                       GetParam().refusal + "\" -> OK");
+    }
     EXPECT_TRUE(r.starting("caption frmMulti").empty());
     EXPECT_TRUE(r.has("menu frmMulti.mnuPrint caption=\"&Print Shown\" enabled=0"));
     EXPECT_TRUE(r.has("menu frmMulti.mnuExport caption=\"&Save Shown\" enabled=0"));
@@ -375,6 +376,23 @@ TEST_F(MultiPages, EverySearchStartsWithFreshResultFiles)
     auto r2 = run("click cmdMulti\ntype \"nowhere\"\nkey F6\n");
     ASSERT_EQ(r2.status, 0);
     EXPECT_TRUE(std::filesystem::exists(drive() / "Program Files/Melodrion400/SearchShort.doc"));
+}
+
+// The last search's result files are let go of without the search waiting for anything: a named
+// pipe standing where one goes (which nothing writes to) is removed like a file, and the search
+// makes its files anew and fills them.
+TEST_F(MultiPages, AnOldResultThatIsAPipeIsRemovedWithoutWaitingForIt)
+{
+    writeCatalog(brahms(9));
+    const auto longFile = drive() / "Program Files/Melodrion400/MySearch.doc";
+    std::filesystem::create_directories(longFile.parent_path());
+    ASSERT_EQ(::mkfifo(longFile.c_str(), 0644), 0);
+    writeFile(Dir + "SearchShort.doc", std::string(1 << 20, 'o'));
+    auto r = run("click cmdMulti\ntype \"Brahms\"\npress No\npress No\nkey F6\n", "timeout 20");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_TRUE(std::filesystem::is_regular_file(longFile));
+    EXPECT_EQ(lineCount(readFile(Dir + "MySearch.doc")), 16u);
+    EXPECT_EQ(lineCount(readFile(Dir + "SearchShort.doc")), 16u);
 }
 
 // The pages of one search go through one open pair of files. When the long file cannot take a page
