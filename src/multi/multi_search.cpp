@@ -190,7 +190,10 @@ void printPage(FrmMulti& w)
 // own, so that the new search does not wait for it.
 void removeFile(const std::filesystem::path& path)
 {
-    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // Only a file is opened (a device or a pipe in its place is not), and without waiting.
+    struct stat before {};
+    const bool file = ::lstat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    const int held = file ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
     const auto closeAside = [held] {
         if (held < 0)
             return;
