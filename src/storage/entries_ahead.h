@@ -16,12 +16,13 @@
 namespace melodrion {
 
 // Which entries of a catalogue pass a test, worked out a stretch at a time on several threads,
-// ahead of a walk that goes entry by entry and shows each one. A thread of its own works out one
-// stretch after another, up to MaxReady stretches ahead of the walk, so that the walk does not wait
-// once it has begun; the first stretches are short, each longer than the one before, so that it
-// begins soon. The walk then reads only the
-// entries it needs: every other one is known to pass or to fail. An entry that could not be read
-// ahead is unknown, so the walk reads it itself and meets its failure where it would have anyway.
+// ahead of a walk that goes entry by entry and shows each one. The walk then reads only the entries
+// it needs: every other one is known to pass or to fail. An entry that could not be read ahead is
+// unknown, so the walk reads it itself and meets its failure where it would have anyway.
+//
+// A thread of its own works out one stretch after another, up to MaxReady stretches ahead of the
+// walk, so that the walk does not wait once it has begun; the first stretches are short, each twice
+// the one before, so that it begins soon.
 //
 // Test is copied for each thread. `test.prime(before)` is given the entry before the first one a
 // copy tests (not called for entry 1), then `test(entry)` each entry in order; both take the
