@@ -209,8 +209,7 @@ void removeFile(const std::filesystem::path& path)
     }
     if (held >= 0)
         ::close(held);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!file)
         return;
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0)

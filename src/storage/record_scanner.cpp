@@ -76,27 +76,20 @@ void RecordScanner::fill(std::int32_t first)
     // for every other thread of the program. A walk that goes on near where it was maps a block.
     const std::int64_t from = m_lastEnd > 0 ? m_lastEnd : 1;
     const bool near = first >= from && first - from < NearEntries;
-    if (!near) {
-        const auto entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, PieceEntries));
-        m_copy.assign(entries * RecordLength, '\0');
-        m_file.readBytes(at, m_copy.data(), m_copy.size());
-        m_base = m_copy.data();
-        m_first = first;
-        m_end = m_lastEnd = static_cast<std::int64_t>(first) + static_cast<std::int64_t>(entries);
-        return;
+    const auto entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, near ? EntriesPerBlock : PieceEntries));
+    if (near) {
+        static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t start = at - at % page;
+        const std::size_t span = static_cast<std::size_t>(at - start) + entries * RecordLength;
+        void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED, m_file.descriptor(), static_cast<off_t>(start));
+        if (map != MAP_FAILED) {
+            m_map = map;
+            m_mapSize = span;
+            m_base = static_cast<const char*>(map) + (at - start);
+        }
     }
-    const std::size_t entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, EntriesPerBlock));
-    static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = at - at % page;
-    const std::size_t span = static_cast<std::size_t>(at - start) + entries * RecordLength;
-    void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED, m_file.descriptor(),
-                       static_cast<off_t>(start));
-    if (map != MAP_FAILED) {
-        m_map = map;
-        m_mapSize = span;
-        m_base = static_cast<const char*>(map) + (at - start);
-    } else {
-        // A file the system cannot map is read instead.
+    if (!m_base) {
+        // The few entries of a far jump, or a block of a file the system cannot map.
         m_copy.assign(entries * RecordLength, '\0');
         m_file.readBytes(at, m_copy.data(), m_copy.size());
         m_base = m_copy.data();

@@ -33,8 +33,7 @@ public:
         // Scans go forward: the entries a little ahead are asked for now, so that they are in the
         // processor's cache when their turn comes.
         if (n + PrefetchAhead < m_end)
-            for (std::size_t line = 0; line < RecordLength; line += 64)
-                __builtin_prefetch(e + PrefetchAhead * RecordLength + line);
+            prefetchEntry(e + PrefetchAhead * RecordLength);
         return e;
     }
     // Asks the processor for entry n's bytes, when they are in the block held: a walk that knows
@@ -43,9 +42,7 @@ public:
     {
         if (n < m_first || n >= m_end)
             return;
-        const char* e = m_base + static_cast<std::size_t>(n - m_first) * RecordLength;
-        for (std::size_t line = 0; line < RecordLength; line += 64)
-            __builtin_prefetch(e + line);
+        prefetchEntry(m_base + static_cast<std::size_t>(n - m_first) * RecordLength);
     }
     // Drops the block held, so the next entry is read afresh from the file. (A block still mapped
     // is the file itself and stays.)
@@ -60,6 +57,11 @@ public:
 
 private:
     friend class RecordFile;
+    static void prefetchEntry(const char* e)
+    {
+        for (std::size_t line = 0; line < RecordLength; line += 64)
+            __builtin_prefetch(e + line);
+    }
     void fill(std::int32_t first);
     // Called before the file is written: the block held becomes a copy of its own.
     void keepAsRead();

@@ -316,7 +316,7 @@ DrawingArea& ScriptPlatform::drawingArea(Form& f)
 }
 
 ScriptPlatform::ScriptPlatform(std::ostream& transcript)
-    : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)), m_pending(new char[PendingCapacity + PendingSlack])
+    : m_out(transcript), m_printer(std::make_unique<ScriptPrinter>(*this)), m_pending(new char[BufferBytes])
 {
 }
 
@@ -356,7 +356,7 @@ void ScriptPlatform::captionChanged(Form& f)
     // in the buffer, it is copied and the digits written over it. Reading the caption whole right
     // after its digits were written would wait for them on most processors.
     if (m_lastCaptionAt != NoLine && f.captionVersion() == m_lastCaptionVersion + 1 && size == m_lastCaptionSize &&
-        to <= caption.size() && to - from <= 8 && m_pendingSize + size <= PendingCapacity) {
+        to <= caption.size() && to - from <= 8 && m_pendingSize + size <= BufferBytes) {
         char* const line = m_pending.get() + m_pendingSize;
         std::memcpy(line, m_pending.get() + m_lastCaptionAt, size);
         bool plain = true;
@@ -396,11 +396,11 @@ std::size_t ScriptPlatform::pendQuoted(const std::string& head, const std::strin
     // escapes nor conversion is copied and checked in one pass; any other is written there byte by
     // byte, each as the transcript has it (a byte becomes at most three).
     const std::size_t most = head.size() + 3 * text.size() + 2;
-    if (most > PendingCapacity) {
+    if (most > BufferBytes) {
         std::string l = head.substr(0, head.size() - 1) + q(text) + '\n';
         return pend(l.data(), l.size());
     }
-    if (m_pendingSize + most > PendingCapacity)
+    if (m_pendingSize + most > BufferBytes)
         flushPending();
     const std::size_t at = m_pendingSize;
     char* const start = m_pending.get() + at;
@@ -419,9 +419,9 @@ std::size_t ScriptPlatform::pendQuoted(const std::string& head, const std::strin
 
 std::size_t ScriptPlatform::pend(const char* text, std::size_t size)
 {
-    if (m_pendingSize + size > PendingCapacity)
+    if (m_pendingSize + size > BufferBytes)
         flushPending();
-    if (size > PendingCapacity) {
+    if (size > BufferBytes) {
         m_out.write(text, static_cast<std::streamsize>(size));
         return NoLine;
     }

@@ -105,8 +105,6 @@ private:
     std::string m_registryFile;
     // Caption and status lines not yet written out (a scan makes one for every entry), the heads
     // of such lines and the window (and panel) they name.
-    static constexpr std::size_t PendingCapacity = BufferBytes;
-    static constexpr std::size_t PendingSlack = 8; // room past the lines for a few bytes written at once
     std::unique_ptr<char[]> m_pending;
     std::size_t m_pendingSize = 0;
     std::string m_captionHead, m_statusHead;
