@@ -1,9 +1,9 @@
 // The desktop program: the record window on Qt widgets, on the catalogue of the folder chosen at
 // start (see Usage), with the drive-letter paths under the user's data folder.
-#include "platform/command_line.h"
-#include "platform/paths.h"
-#include "platform/registry.h"
-#include "platform/version.h"
+#include "framework/command_line.h"
+#include "framework/paths.h"
+#include "framework/registry.h"
+#include "framework/version.h"
 #include "program.h"
 #include "program_icon.h"
 #include "qt_platform.h"

@@ -3,8 +3,8 @@
 //
 //   melodrion-resort --by composer|identity FILE
 
+#include "framework/command_line.h"
 #include "maintenance/resort.h"
-#include "platform/command_line.h"
 
 #include <csignal>
 #include <cstring>

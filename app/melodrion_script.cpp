@@ -1,7 +1,7 @@
 // melodrion-script [--drive-c DIR] SCENARIO: plays a scenario against the real window logic and
 // writes the transcript to standard output.
-#include "platform/command_line.h"
-#include "platform/registry.h"
+#include "framework/command_line.h"
+#include "framework/registry.h"
 #include "platform/script/scenario.h"
 #include "platform/script/script_platform.h"
 #include "program.h"

@@ -2,7 +2,7 @@
 // starts. It shows the operating system, kernel, processor, memory, the free space of the disk
 // that holds the catalogue (the folder it is started in, or FOLDER), the display and Qt's version.
 
-#include "platform/command_line.h"
+#include "framework/command_line.h"
 #include "program_icon.h"
 
 #include <QApplication>

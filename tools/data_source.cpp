@@ -1,7 +1,7 @@
 #include "data_source.h"
 
-#include "platform/codepage.h"
-#include "platform/text_files.h"
+#include "framework/codepage.h"
+#include "framework/text_files.h"
 
 #include <array>
 #include <fstream>

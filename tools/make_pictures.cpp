@@ -10,7 +10,7 @@
 
 #include "data_source.h"
 
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 
 #include <QColor>
 #include <QFontDatabase>

@@ -6,8 +6,8 @@
 #include "exchange/facts.h"
 #include "exchange/import.h"
 #include "exchange/text.h"
+#include "framework/codepage.h"
 #include "maintenance/resort.h"
-#include "platform/codepage.h"
 #include "storage/record_file.h"
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 
 #include "commands.h"
 
-#include "platform/version.h"
+#include "framework/version.h"
 
 #include <CLI/CLI.hpp>
 

@@ -4,7 +4,7 @@
 // benchmark answers the boxes: TEXT in the input box (nothing for the count), the default button
 // of every message. Prints the scan's time from the answer of the input box to the first message
 // after it, how often the window's caption reached the screen meanwhile, and that message.
-#include "platform/application.h"
+#include "framework/application.h"
 #include "program.h"
 #include "qt_platform.h"
 

@@ -1,7 +1,7 @@
 // startup_bench DRIVE_ROOT: starts the desktop program's record window on the offscreen platform
 // in the working directory, waits until the window is shown and painted, and ends. Prints the
 // milliseconds from before the program's windows are made to the painted window.
-#include "platform/paths.h"
+#include "framework/paths.h"
 #include "program.h"
 #include "qt_platform.h"
 

@@ -5,6 +5,12 @@
 namespace melodrion {
 
 class Application;
+class FrmIstoriki;
+
+// The help, about, shortcut-keys and dedication windows.
+void addAuxiliaryWindows(Application& app);
+// Binds help, about, shortcut keys and the dedication to the record window.
+void installAuxiliary(FrmIstoriki& w);
 
 constexpr const char* HelpFileName = "MDHelp400.HLP";
 constexpr const char* DedicateeName = "K. Andreou";

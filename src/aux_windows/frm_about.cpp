@@ -1,11 +1,11 @@
 #include "frm_about.h"
 
-#include "platform/application.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/keys.h"
+#include "framework/application.h"
+#include "framework/codepage.h"
+#include "framework/errors.h"
+#include "framework/keys.h"
+#include "framework/registry.h"
 #include "platform/number_text.h"
-#include "platform/registry.h"
 #include "storage/record_file.h"
 
 #include <filesystem>

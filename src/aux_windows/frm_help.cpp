@@ -1,7 +1,7 @@
 #include "frm_help.h"
 
 #include "aux_windows.h"
-#include "platform/application.h"
+#include "framework/application.h"
 
 #include <string>
 

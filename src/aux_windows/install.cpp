@@ -1,6 +1,6 @@
 #include "aux_windows.h"
 
-#include "platform/application.h"
+#include "framework/application.h"
 #include "record_window/frm_istoriki.h"
 
 namespace melodrion {

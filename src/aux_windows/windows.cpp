@@ -2,7 +2,7 @@
 #include "frm_about.h"
 #include "frm_help.h"
 
-#include "platform/application.h"
+#include "framework/application.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "catalogue_writer.h"
 
 #include "import.h"
-#include "platform/errors.h"
+#include "framework/errors.h"
 #include "storage/record_file.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_set.h"
+#include "framework/file_set.h"
 #include "storage/catalog_record.h"
 
 #include <sys/stat.h>

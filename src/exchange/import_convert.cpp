@@ -2,7 +2,7 @@
 
 #include "catalogue_writer.h"
 #include "import.h"
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 #include "text.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "input_text.h"
 
-#include "platform/errors.h"
+#include "framework/errors.h"
 
 #include <cerrno>
 #include <fcntl.h>

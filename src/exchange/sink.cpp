@@ -1,6 +1,6 @@
 #include "sink.h"
 
-#include "platform/file_set.h"
+#include "framework/file_set.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "text.h"
 
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "file_checks.h"
 #include "form.h"
 #include "paths.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <functional>
 #include <memory>

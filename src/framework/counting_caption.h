@@ -1,6 +1,6 @@
 #pragma once
 
-#include "number_text.h"
+#include "platform/number_text.h"
 
 #include <cstdint>
 #include <string>

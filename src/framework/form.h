@@ -2,6 +2,7 @@
 
 #include "counting_caption.h"
 #include "file_checks.h"
+#include "platform/desktop_values.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,11 +16,6 @@
 namespace melodrion {
 
 class Application;
-
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // Positions and sizes are in twips (1/1440 inch; 15 twips to a pixel at 96 dpi).
 struct Rect {
@@ -78,10 +74,6 @@ struct Timer {
     int intervalMs = 0;
     bool enabled = false;
 };
-
-enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
-enum class MsgIcon { None, Information, Warning, Question, Error };
-enum class MsgResult { OK, Cancel, Yes, No };
 
 struct KeyChord;
 

@@ -1,6 +1,6 @@
 #include "picture_info.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "text_files.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "safe_copy.h"
 
-#include "platform/errors.h"
+#include "framework/errors.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 #include "maintenance.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/errors.h"
+#include "framework/safe_copy.h"
 #include "record_window/frm_istoriki.h"
-#include "safe_copy.h"
 #include "storage/record_file.h"
 
 #include <filesystem>

@@ -6,6 +6,9 @@ namespace melodrion {
 
 class FrmIstoriki;
 
+// Binds back-up, re-sort and media counting to the record window.
+void installMaintenance(FrmIstoriki& w);
+
 // The record window's maintenance commands.
 void countMedia(FrmIstoriki& w);
 void resortCatalogue(FrmIstoriki& w, SortBy by);

@@ -1,7 +1,7 @@
 #include "maintenance.h"
 #include "media_counter.h"
 
-#include "platform/application.h"
+#include "framework/application.h"
 #include "platform/number_text.h"
 #include "record_window/frm_istoriki.h"
 #include "storage/entries_ahead.h"

@@ -1,8 +1,8 @@
 #include "resort.h"
 
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "safe_copy.h"
+#include "framework/codepage.h"
+#include "framework/errors.h"
+#include "framework/safe_copy.h"
 #include "storage/catalog_record.h"
 #include "storage/record_file.h"
 

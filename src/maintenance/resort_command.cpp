@@ -1,7 +1,7 @@
 #include "maintenance.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/errors.h"
 #include "record_window/frm_istoriki.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "frm_multi.h"
 
-#include "platform/application.h"
-#include "platform/file_set.h"
+#include "framework/application.h"
+#include "framework/file_set.h"
 #include "platform/number_text.h"
 #include "search/find_family.h"
 #include "storage/record_scanner.h"

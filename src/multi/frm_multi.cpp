@@ -1,11 +1,11 @@
 #include "frm_multi.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/file_set.h"
-#include "platform/keys.h"
+#include "framework/application.h"
+#include "framework/errors.h"
+#include "framework/file_set.h"
+#include "framework/keys.h"
+#include "framework/text_files.h"
 #include "platform/number_text.h"
-#include "platform/text_files.h"
 #include "printing/print_layout.h"
 #include "record_window/frm_istoriki.h"
 

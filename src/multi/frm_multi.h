@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/counting_caption.h"
-#include "platform/form.h"
+#include "framework/counting_caption.h"
+#include "framework/form.h"
 #include "storage/catalog_record.h"
 #include "storage/record_file.h"
 
@@ -97,6 +97,8 @@ private:
 };
 
 // The searches and the exports of the multi window, bound to its menu items by name.
+// The multi window, its searches and exports installed.
+void addMultiWindow(Application& app);
 void installMultiSearches(FrmMulti& w);
 void installMultiExports(FrmMulti& w);
 

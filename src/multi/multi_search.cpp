@@ -2,9 +2,9 @@
 
 #include "frm_multi.h"
 
-#include "platform/application.h"
-#include "platform/file_set.h"
-#include "platform/text_files.h"
+#include "framework/application.h"
+#include "framework/file_set.h"
+#include "framework/text_files.h"
 #include "search/find_family.h"
 #include "search/match.h"
 #include "search/matches_ahead.h"

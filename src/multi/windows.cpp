@@ -1,6 +1,6 @@
 #include "frm_multi.h"
 
-#include "platform/application.h"
+#include "framework/application.h"
 
 namespace melodrion {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form.h"
+#include "desktop_values.h"
 #include "printer.h"
 
 #include <chrono>
@@ -8,6 +8,11 @@
 #include <string>
 
 namespace melodrion {
+
+// The window objects the notifications are about; the platform reads their state.
+class Form;
+struct Control;
+struct MenuItem;
 
 struct PictureSize {
     int width = 0, height = 0; // pixels

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form.h"
+#include "desktop_values.h"
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+#include "install.h"
+
 #include "print_range.h"
 #include "print_selection.h"
 

@@ -1,7 +1,7 @@
 #include "print_range.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/errors.h"
 #include "platform/number_text.h"
 #include "print_layout.h"
 #include "record_window/frm_istoriki.h"

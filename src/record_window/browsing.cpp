@@ -3,8 +3,8 @@
 
 #include "covers.h"
 #include "number_input.h"
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/errors.h"
 #include "platform/number_text.h"
 
 namespace melodrion {

@@ -1,11 +1,11 @@
 #include "catalogue_folder.h"
 
 #include "frm_istoriki.h"
-#include "maintenance/safe_copy.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/text_files.h"
+#include "framework/codepage.h"
+#include "framework/errors.h"
+#include "framework/registry.h"
+#include "framework/safe_copy.h"
+#include "framework/text_files.h"
 #include "storage/record_file.h"
 
 #include <fstream>

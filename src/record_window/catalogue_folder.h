@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/paths.h"
+#include "framework/paths.h"
 
 #include <filesystem>
 #include <optional>

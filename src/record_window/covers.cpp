@@ -4,8 +4,8 @@
 #include "cover_key.h"
 #include "cover_windows/frm_cover_picture.h"
 #include "frm_istoriki.h"
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/errors.h"
 
 #include <memory>
 

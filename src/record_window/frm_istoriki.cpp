@@ -2,13 +2,13 @@
 
 #include "catalogue_folder.h"
 
-#include "platform/application.h"
-#include "platform/file_set.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/keys.h"
+#include "framework/application.h"
+#include "framework/codepage.h"
+#include "framework/errors.h"
+#include "framework/file_set.h"
+#include "framework/keys.h"
+#include "framework/text_files.h"
 #include "platform/number_text.h"
-#include "platform/text_files.h"
 
 #include <filesystem>
 #include <system_error>
@@ -48,10 +48,6 @@ FrmIstoriki::FrmIstoriki(Application& app) : Form(app, "frmIstoriki")
     installBrowsing(*this);
     installLookupLists(*this);
     installCovers(*this);
-    installFinds(*this);
-    installPrinting(*this);
-    installMaintenance(*this);
-    installAuxiliary(*this);
 }
 
 FrmIstoriki::~FrmIstoriki() = default;

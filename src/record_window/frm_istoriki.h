@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/counting_caption.h"
-#include "platform/form.h"
+#include "framework/counting_caption.h"
+#include "framework/form.h"
 #include "storage/catalog_record.h"
 #include "storage/record_file.h"
 
@@ -84,15 +84,14 @@ private:
 // The text box of each field, in field order.
 const char* boxOf(Field f);
 
-// The subsystems that add their commands to the record window. Each binds its handlers to the
-// window's controls and menu items by name.
+// The record window's own commands, bound as the window is made. Each binds its handlers to the
+// window's controls and menu items by name. The subsystems above this one (finds, printing,
+// maintenance, the auxiliary windows) install theirs when the program is put together.
 void installBrowsing(FrmIstoriki& w);    // moves, go-to, save, new, paste, delete, expand
 void installLookupLists(FrmIstoriki& w); // picks and Add buttons
 void installCovers(FrmIstoriki& w);      // cover panel, enlarged covers, clipboard
-void installFinds(FrmIstoriki& w);       // finds and seeks
-void installPrinting(FrmIstoriki& w);    // TO PRINT, PRINT, Print Collection, Print for Filing
-void installMaintenance(FrmIstoriki& w); // back-up, re-sort, media counting
-void installAuxiliary(FrmIstoriki& w);   // help, about, shortcut keys, dedication
+// The enlarged cover windows.
+void addCoverWindows(Application& app);
 
 // Fills the eight lookup lists from their files (load step 7). Fails with FileNotFound for a
 // missing file and InputPastEnd for an empty one.

@@ -1,8 +1,8 @@
 #include "frm_istoriki.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/text_files.h"
+#include "framework/application.h"
+#include "framework/errors.h"
+#include "framework/text_files.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
 #include "find_family.h"
 
-#include "platform/application.h"
+#include "framework/application.h"
 #include "platform/number_text.h"
 #include "printing/print_selection.h"
 #include "record_window/frm_istoriki.h"

@@ -1,3 +1,5 @@
+#include "install.h"
+
 #include "find_family.h"
 
 #include "record_window/frm_istoriki.h"

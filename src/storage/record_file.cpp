@@ -1,7 +1,7 @@
 #include "record_file.h"
 
-#include "platform/errors.h"
-#include "platform/file_set.h"
+#include "framework/errors.h"
+#include "framework/file_set.h"
 #include "record_scanner.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "record_scanner.h"
 
-#include "platform/errors.h"
+#include "framework/errors.h"
 
 #include <algorithm>
 #include <cstring>

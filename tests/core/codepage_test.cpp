@@ -1,4 +1,4 @@
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 
 #include <gtest/gtest.h>
 

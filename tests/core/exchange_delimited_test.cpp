@@ -1,5 +1,5 @@
 #include "exchange/delimited.h"
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "exchange/catalogue_writer.h"
 #include "exchange/import.h"
-#include "platform/errors.h"
+#include "framework/errors.h"
 #include "storage/record_file.h"
 
 #include <gtest/gtest.h>

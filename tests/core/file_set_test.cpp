@@ -1,5 +1,5 @@
-#include "platform/file_set.h"
-#include "platform/text_files.h"
+#include "framework/file_set.h"
+#include "framework/text_files.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // from the starter files where there is none, nothing touched where there is one, nothing left
 // behind when the start cannot go on. Also the registry entry of the system-information tool.
 #include "aux_windows/aux_windows.h"
-#include "platform/registry.h"
+#include "framework/registry.h"
 #include "platform/script/script_platform.h"
 #include "program.h"
 #include "record_window/catalogue_folder.h"

@@ -1,8 +1,8 @@
-#include "platform/application.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/codepage.h"
+#include "framework/errors.h"
+#include "framework/keys.h"
 #include "platform/number_text.h"
-#include "platform/keys.h"
 #include "platform/script/script_platform.h"
 #include "record_window/cover_windows/frm_cover_picture.h"
 

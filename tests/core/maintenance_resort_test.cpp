@@ -1,7 +1,7 @@
+#include "framework/codepage.h"
+#include "framework/errors.h"
+#include "framework/safe_copy.h"
 #include "maintenance/resort.h"
-#include "maintenance/safe_copy.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
 #include "storage/catalog_record.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "multi/frm_multi.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/errors.h"
 #include "platform/script/script_platform.h"
 #include "storage/record_file.h"
 

@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "framework/errors.h"
 #include "platform/script/script_platform.h"
 #include "program.h"
 #include "record_window/frm_istoriki.h"

@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "framework/errors.h"
 #include "storage/record_file.h"
 
 #include <gtest/gtest.h>

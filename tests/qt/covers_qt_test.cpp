@@ -2,7 +2,7 @@
 // the panel's caption line puts the cover itself on the clipboard. The enlarged covers open with
 // their pictures whole inside the window, the back cover a step from the front one.
 #include "form_window.h"
-#include "platform/paths.h"
+#include "framework/paths.h"
 #include "program.h"
 #include "qt_platform.h"
 #include "storage/catalog_record.h"

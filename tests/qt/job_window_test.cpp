@@ -1,7 +1,7 @@
 // The re-sort jobs run in a window of ours that shows their output and their end; the program
 // learns the job's exit status only when it has ended.
-#include "platform/errors.h"
-#include "platform/paths.h"
+#include "framework/errors.h"
+#include "framework/paths.h"
 #include "qt_platform.h"
 
 #include <QApplication>

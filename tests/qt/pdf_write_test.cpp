@@ -2,7 +2,7 @@
 // is reported and removed, never announced as saved, and a range print then reports no completion.
 #include "program_fixture.h"
 
-#include "platform/file_set.h"
+#include "framework/file_set.h"
 #include "platform/printer.h"
 #include "qt_printer.h"
 

@@ -3,8 +3,8 @@
 // A running desktop program for a Qt test: its own working directory (the fixture lists and a
 // small catalogue), its own drive root, the real windows on the offscreen platform.
 
-#include "platform/application.h"
-#include "platform/codepage.h"
+#include "framework/application.h"
+#include "framework/codepage.h"
 #include "program.h"
 #include "qt_platform.h"
 #include "storage/catalog_record.h"

@@ -1,7 +1,7 @@
 // The record window on real Qt widgets: what the binding shows and what it sends back.
 #include "program_fixture.h"
 
-#include "platform/keys.h"
+#include "framework/keys.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,7 +1,7 @@
 // The desktop's services to the window objects: picture sizes, file dialogs, outside programs.
 #include "program_fixture.h"
 
-#include "platform/errors.h"
+#include "framework/errors.h"
 
 #include <QFileDialog>
 

@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 #include "storage/record_file.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "tool_fixture.h"
 
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 
 #include <algorithm>
 #include <cstdlib>

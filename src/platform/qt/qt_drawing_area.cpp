@@ -4,7 +4,7 @@
 #include "qt_platform.h"
 
 #include "form_window.h"
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 #include "qt_fonts.h"
 
 #include <QFontMetricsF>

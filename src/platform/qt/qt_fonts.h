@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "framework/form.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keys.h"
+#include "framework/keys.h"
 
 #include <Qt>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/paths.h"
+#include "framework/form.h"
+#include "framework/paths.h"
 #include "platform/platform.h"
 
 #include <QElapsedTimer>

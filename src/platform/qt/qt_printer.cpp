@@ -1,7 +1,7 @@
 #include "qt_printer.h"
 
-#include "platform/errors.h"
-#include "platform/file_set.h"
+#include "framework/errors.h"
+#include "framework/file_set.h"
 #include "qt_fonts.h"
 #include "qt_text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_set.h"
-#include "platform/paths.h"
+#include "framework/file_set.h"
+#include "framework/paths.h"
 #include "platform/printer.h"
 
 #include <QFont>

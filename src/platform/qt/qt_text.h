@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/codepage.h"
+#include "framework/codepage.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "scenario.h"
 
-#include "platform/application.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/keys.h"
+#include "framework/application.h"
+#include "framework/codepage.h"
+#include "framework/errors.h"
+#include "framework/keys.h"
 #include "script_platform.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "script_platform.h"
 
-#include "platform/application.h"
-#include "platform/codepage.h"
-#include "platform/picture_info.h"
-#include "platform/registry.h"
+#include "framework/application.h"
+#include "framework/codepage.h"
+#include "framework/picture_info.h"
+#include "framework/registry.h"
 
 #include <algorithm>
 #include <array>

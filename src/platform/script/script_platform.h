@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/form.h"
 #include "platform/platform.h"
 
 #include <deque>

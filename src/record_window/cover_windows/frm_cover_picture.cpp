@@ -1,7 +1,7 @@
 #include "frm_cover_picture.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "framework/application.h"
+#include "framework/errors.h"
 
 #include <string>
 
