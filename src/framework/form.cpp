@@ -332,9 +332,32 @@ void Form::setTimerEnabled(const std::string& name, bool enabled)
         }
 }
 
-void Form::onClick(const std::string& name, std::function<void()> handler) { m_clickHandlers[name] = std::move(handler); }
-void Form::onSelect(const std::string& name, std::function<void()> handler) { m_selectHandlers[name] = std::move(handler); }
-void Form::onTimer(const std::string& name, std::function<void()> handler) { m_timerHandlers[name] = std::move(handler); }
+// A handler bound to a name the window does not have would never run: the misspelling is
+// refused as the window is made, where a test sees it, instead of a command that does nothing.
+void Form::onClick(const std::string& name, std::function<void()> handler)
+{
+    if (name.empty() || (!findControl(name) && !hasMenu(name)))
+        throw NoSuchName(m_name + " has no control or menu item " + name + " to bind a click to");
+    m_clickHandlers[name] = std::move(handler);
+}
+
+void Form::onSelect(const std::string& name, std::function<void()> handler)
+{
+    const Control* c = findControl(name);
+    if (!c || c->kind != ControlKind::ComboBox)
+        throw NoSuchName(m_name + " has no list " + name + " to bind a choice to");
+    m_selectHandlers[name] = std::move(handler);
+}
+
+void Form::onTimer(const std::string& name, std::function<void()> handler)
+{
+    bool known = false;
+    for (const auto& t : m_timers)
+        known = known || t.name == name;
+    if (!known)
+        throw NoSuchName(m_name + " has no timer " + name + " to bind to");
+    m_timerHandlers[name] = std::move(handler);
+}
 
 void Form::userEdit(const std::string& name, const std::string& text)
 {
