@@ -5,6 +5,7 @@
 #include "multi/frm_multi.h"
 #include "printing/install.h"
 #include "record_window/frm_istoriki.h"
+#include "record_window/frm_istoriki_names.h"
 #include "record_window/splash/frm_splash.h"
 #include "search/install.h"
 
@@ -32,7 +33,7 @@ std::unique_ptr<Application> makeProgram(Platform& platform, PathMap paths)
 
 void startProgram(Application& app)
 {
-    app.deliver([&] { app.show(app.form("frmIstoriki")); });
+    app.deliver([&] { app.show(app.form(record_window::Window)); });
 }
 
 } // namespace melodrion

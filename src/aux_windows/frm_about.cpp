@@ -1,5 +1,6 @@
 #include "frm_about.h"
 
+#include "aux_windows/frm_about_names.h"
 #include "framework/application.h"
 #include "framework/codepage.h"
 #include "framework/errors.h"
@@ -11,6 +12,9 @@
 #include <filesystem>
 
 namespace melodrion {
+
+using namespace about_window;
+
 namespace {
 
 constexpr const char* MsInfoLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
@@ -56,7 +60,7 @@ std::string commandFor(const std::string& path)
 
 } // namespace
 
-FrmAbout::FrmAbout(Application& app) : Form(app, "frmAbout")
+FrmAbout::FrmAbout(Application& app) : Form(app, Window)
 {
     setBackColor({255, 255, 192});
     setBorderStyle(true, false, true, false);
@@ -68,23 +72,23 @@ FrmAbout::FrmAbout(Application& app) : Form(app, "frmAbout")
     setCaption("About ...");
 
     Control icon;
-    icon.name = "picIcon";
+    icon.name = IconPicture;
     icon.kind = ControlKind::PictureBox;
     icon.rect = {120, 240, 0, 0};
     addControl(std::move(icon));
-    addControl(label("lblTitle", {1050, 240, 3885, 480}));
-    addControl(label("lblVersion", {1050, 780, 3885, 225}));
-    addControl(label("lblCollectionSize", {1080, 1080, 3975, 255}));
-    addControl(label("lblDescription", {1050, 1440, 3885, 930}));
+    addControl(label(TitleLabel, {1050, 240, 3885, 480}));
+    addControl(label(VersionLabel, {1050, 780, 3885, 225}));
+    addControl(label(CollectionSizeLabel, {1080, 1080, 3975, 255}));
+    addControl(label(DescriptionLabel, {1050, 1440, 3885, 930}));
     // The contact lines, below the rule beside the buttons.
-    addControl(label("lblDisclaimer", {255, 2625, 3870, 825}));
-    addControl(rule("Line1", {90, 2445, 5654 - 90, 15}, {128, 128, 128}));
-    addControl(rule("Line2", {105, 2460, 5654 - 105, 30}, {255, 255, 255}));
-    addControl(button("cmdOK", {4245, 2625, 1260, 345}, "OK", {255, 255, 128}));
-    addControl(button("cmdSysInfo", {4260, 3075, 1245, 345}, "&System Info...", {192, 192, 0}));
+    addControl(label(DisclaimerLabel, {255, 2625, 3870, 825}));
+    addControl(rule(ShadowRule, {90, 2445, 5654 - 90, 15}, {128, 128, 128}));
+    addControl(rule(LightRule, {105, 2460, 5654 - 105, 30}, {255, 255, 255}));
+    addControl(button(OkButton, {4245, 2625, 1260, 345}, "OK", {255, 255, 128}));
+    addControl(button(SystemInfoButton, {4260, 3075, 1245, 345}, "&System Info...", {192, 192, 0}));
 
-    onClick("cmdOK", [this] { this->app().unload(*this); });
-    onClick("cmdSysInfo", [this] { StartSysInfo(); });
+    onClick(OkButton, [this] { this->app().unload(*this); });
+    onClick(SystemInfoButton, [this] { StartSysInfo(); });
 }
 
 void FrmAbout::onLoad()
@@ -96,22 +100,22 @@ void FrmAbout::onLoad()
     const std::int32_t entries = RecordFile::countFor(ec ? 0 : bytes, false);
 
     setCaption("About ...");
-    setControlCaption("lblVersion", "Melodrion Version:  " + std::to_string(VersionMajor) + "." +
+    setControlCaption(VersionLabel, "Melodrion Version:  " + std::to_string(VersionMajor) + "." +
                                          std::to_string(VersionMinor) + "." + std::to_string(VersionRevision));
-    setControlCaption("lblCollectionSize", "My Collection Version:   " + numberText(entries));
-    setControlCaption("lblTitle", "Melodrion\r\nMade by Melodrion Software for music lovers");
-    setControlCaption("lblDescription", "Catalog your Music Collection\r\n"
+    setControlCaption(CollectionSizeLabel, "My Collection Version:   " + numberText(entries));
+    setControlCaption(TitleLabel, "Melodrion\r\nMade by Melodrion Software for music lovers");
+    setControlCaption(DescriptionLabel, "Catalog your Music Collection\r\n"
                                         "Enter music info from CDs, DVDs, LPs, Tapes\r\n"
                                         "Use a seperate entry for each music work");
-    setControlCaption("lblDisclaimer", "Questions and suggestions are welcome:\r\n"
+    setControlCaption(DisclaimerLabel, "Questions and suggestions are welcome:\r\n"
                                        "Melodrion Software, 12 Mousikis Street, Athens\r\n"
                                        "melodrion@example.org");
 
     // The program's icon is the compact disc of the media icons; without it the box shows none.
     try {
-        loadPicture("picIcon", app().paths().host("Cd.jpg").string());
-        const Control& icon = control("picIcon");
-        setControlSize("picIcon", icon.pictureWidth * 15, icon.pictureHeight * 15);
+        loadPicture(IconPicture, app().paths().host("Cd.jpg").string());
+        const Control& icon = control(IconPicture);
+        setControlSize(IconPicture, icon.pictureWidth * 15, icon.pictureHeight * 15);
     } catch (const Failure&) {
     }
 }
@@ -121,7 +125,7 @@ bool FrmAbout::keyDown(const KeyChord& chord)
     // OK is the box's default and cancel button.
     if (chord.ctrl || chord.shift || chord.alt || (chord.key != "Enter" && chord.key != "Esc"))
         return false;
-    click("cmdOK");
+    click(OkButton);
     return true;
 }
 

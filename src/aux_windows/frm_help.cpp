@@ -1,6 +1,8 @@
 #include "frm_help.h"
 
 #include "aux_windows.h"
+#include "aux_windows/album_conv_names.h"
+#include "aux_windows/frm_help_names.h"
 #include "framework/application.h"
 
 #include <string>
@@ -85,7 +87,7 @@ constexpr const char* Biography =
 
 } // namespace
 
-FrmHelp::FrmHelp(Application& app) : Form(app, "frmHelp")
+FrmHelp::FrmHelp(Application& app) : Form(app, help_window::Window)
 {
     setBackColor({240, 240, 240});
     setBorderStyle(true, false);
@@ -94,12 +96,12 @@ FrmHelp::FrmHelp(Application& app) : Form(app, "frmHelp")
     setSize(9810, 5655);
     setCaption("Melodrion 5.0x64 -  Major Shortcut Keys");
 
-    Control left = columnLabel("Frame1", {240, 240, 4455, 5175}, "");
-    Control right = columnLabel("Frame2", {4920, 240, 4575, 5175}, "");
+    Control left = columnLabel(help_window::LeftFrame, {240, 240, 4455, 5175}, "");
+    Control right = columnLabel(help_window::RightFrame, {4920, 240, 4575, 5175}, "");
     addControl(std::move(left));
     addControl(std::move(right));
     for (int x : {240, 4920}) {
-        Control heading = columnLabel(x == 240 ? "Label1" : "Label2", {x, 480, 4335, 375}, "MAJOR SHORTCUT KEYS");
+        Control heading = columnLabel(x == 240 ? help_window::LeftHeading : help_window::RightHeading, {x, 480, 4335, 375}, "MAJOR SHORTCUT KEYS");
         heading.centered = true;
         addControl(std::move(heading));
     }
@@ -110,15 +112,15 @@ FrmHelp::FrmHelp(Application& app) : Form(app, "frmHelp")
         addControl(columnLabel("Label" + std::to_string(n++), {5040, l.y, 9495 - 5040, 240}, l.text));
 
     Control ok;
-    ok.name = "Command1";
+    ok.name = help_window::OkButton;
     ok.kind = ControlKind::Button;
     ok.caption = "OK";
     ok.rect = {6480, 4560, 1575, 375};
     addControl(std::move(ok));
-    onClick("Command1", [this] { this->app().unload(*this); });
+    onClick(help_window::OkButton, [this] { this->app().unload(*this); });
 }
 
-AlbumConv::AlbumConv(Application& app) : Form(app, "AlbumConv")
+AlbumConv::AlbumConv(Application& app) : Form(app, dedication_window::Window)
 {
     setBackColor({240, 240, 240});
     setBorderStyle(true, false);
@@ -126,7 +128,7 @@ AlbumConv::AlbumConv(Application& app) : Form(app, "AlbumConv")
     setCaption(std::string("Melodrion 5.0x64:  In memory of ") + DedicateeName);
 
     Control heading;
-    heading.name = "Label1";
+    heading.name = dedication_window::HeadingLabel;
     heading.kind = ControlKind::Label;
     heading.caption = "K. ANDREOU";
     heading.rect = {120, 240, 7815, 375};
@@ -135,7 +137,7 @@ AlbumConv::AlbumConv(Application& app) : Form(app, "AlbumConv")
     addControl(std::move(heading));
 
     Control text;
-    text.name = "Text1";
+    text.name = dedication_window::TextBox;
     text.kind = ControlKind::TextBox;
     text.multiLine = true;
     text.readOnly = true;

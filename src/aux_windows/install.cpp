@@ -2,17 +2,18 @@
 
 #include "framework/application.h"
 #include "record_window/frm_istoriki.h"
+#include "record_window/frm_istoriki_names.h"
 
 namespace melodrion {
 
 void installAuxiliary(FrmIstoriki& w)
 {
     Application& app = w.app();
-    w.onClick("mnuHelp", [&app] { showShortcutKeys(app); });
-    w.onClick("mnuHelp1", [&app] { openHelpFile(app); });
-    w.onClick("mnuAbout1", [&app] { showAbout(app); });
-    w.onClick("mnuDedicationItem", [&app] { showDedication(app); });
-    w.menu("mnuDedicationItem").checked = true;
+    w.onClick(record_window::ShortcutKeysItem, [&app] { showShortcutKeys(app); });
+    w.onClick(record_window::HelpItem, [&app] { openHelpFile(app); });
+    w.onClick(record_window::AboutItem, [&app] { showAbout(app); });
+    w.onClick(record_window::DedicationItem, [&app] { showDedication(app); });
+    w.menu(record_window::DedicationItem).checked = true;
 }
 
 } // namespace melodrion

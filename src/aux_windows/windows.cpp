@@ -2,7 +2,11 @@
 #include "frm_about.h"
 #include "frm_help.h"
 
+#include "aux_windows/album_conv_names.h"
+#include "aux_windows/frm_about_names.h"
+#include "aux_windows/frm_help_names.h"
 #include "framework/application.h"
+#include "multi/frm_multi_names.h"
 
 #include <filesystem>
 #include <memory>
@@ -10,9 +14,9 @@
 
 namespace melodrion {
 
-void showShortcutKeys(Application& app) { app.show(app.form("frmHelp")); }
-void showAbout(Application& app) { app.show(app.form("frmAbout")); }
-void showDedication(Application& app) { app.show(app.form("AlbumConv")); }
+void showShortcutKeys(Application& app) { app.show(app.form(help_window::Window)); }
+void showAbout(Application& app) { app.show(app.form(about_window::Window)); }
+void showDedication(Application& app) { app.show(app.form(dedication_window::Window)); }
 
 // The catalogue folder's help file, or else the one installed with the program; with neither,
 // the viewer reports the catalogue folder's as missing.
@@ -32,11 +36,11 @@ namespace {
 // bound here unless the window binds them itself.
 void bindMultiWindowHelp(Application& app)
 {
-    Form* multi = app.findForm("frmMulti");
+    Form* multi = app.findForm(multi_window::Window);
     if (!multi)
         return;
     const std::pair<const char*, void (*)(Application&)> items[] = {
-        {"mnuHelp1", showShortcutKeys}, {"mnuHelp2", openHelpFile}, {"mnuAbout", showAbout}};
+        {multi_window::ShortcutKeysItem, showShortcutKeys}, {multi_window::HelpItem, openHelpFile}, {multi_window::AboutItem, showAbout}};
     for (const auto& [item, command] : items)
         if (multi->hasMenu(item) && !multi->hasClickHandler(item))
             multi->onClick(item, [&app, command] { command(app); });

@@ -296,6 +296,21 @@ bool Form::hasMenu(const std::string& name) const
 
 void Form::addMenu(MenuItem m) { m_menus.push_back(std::move(m)); }
 
+void Form::addMenus(std::initializer_list<MenuLine> lines)
+{
+    std::string parent;
+    for (const MenuLine& l : lines) {
+        switch (l.kind) {
+        case MenuLine::Kind::Menu:
+            addMenu({l.name, l.caption, "", "", true, true, false});
+            parent = l.name;
+            break;
+        case MenuLine::Kind::Item: addMenu({l.name, l.caption, l.shortcut, parent, true, true, false}); break;
+        case MenuLine::Kind::Separator: addMenu({"", "-", "", parent, true, true, true}); break;
+        }
+    }
+}
+
 void Form::setMenuEnabled(const std::string& name, bool enabled)
 {
     MenuItem& m = menu(name);

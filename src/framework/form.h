@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,23 @@ struct MenuItem {
     bool visible = true;
     bool separator = false;
     bool checked = false; // shown with a check mark
+};
+
+// One line of a window's menu bar as the window declares it, in the order shown: a menu, an item
+// of the menu declared last, or a separator there. Every window declares its menus as one list.
+struct MenuLine {
+    enum class Kind { Menu, Item, Separator };
+    Kind kind = Kind::Item;
+    const char* name = "";
+    const char* caption = "";
+    const char* shortcut = ""; // as keys.h writes a chord ("Ctrl+G"), or empty
+
+    static MenuLine menu(const char* name, const char* caption) { return {Kind::Menu, name, caption, ""}; }
+    static MenuLine item(const char* name, const char* caption, const char* shortcut = "")
+    {
+        return {Kind::Item, name, caption, shortcut};
+    }
+    static MenuLine separator() { return {Kind::Separator, "", "-", ""}; }
 };
 
 struct Timer {
@@ -201,6 +219,8 @@ public:
 protected:
     Control& addControl(Control c);
     void addMenu(MenuItem m);
+    // The whole menu bar, every item enabled and shown.
+    void addMenus(std::initializer_list<MenuLine> lines);
     void addTimer(Timer t);
 
     // The key-preview handler: sees each key before the controls. Returns true when it took the key.

@@ -4,6 +4,7 @@
 #include "framework/errors.h"
 #include "framework/safe_copy.h"
 #include "record_window/frm_istoriki.h"
+#include "record_window/splash/frm_splash_names.h"
 #include "storage/record_file.h"
 
 #include <filesystem>
@@ -45,7 +46,7 @@ void rebuild(FrmIstoriki& w)
 {
     Application& app = w.app();
     app.unload(w);
-    app.show(app.form("frmSplash"));
+    app.show(app.form(splash_window::Window));
 }
 
 bool sameFile(const std::string& a, const std::string& b)

@@ -3,6 +3,7 @@
 #include "framework/application.h"
 #include "framework/errors.h"
 #include "record_window/frm_istoriki.h"
+#include "record_window/splash/frm_splash_names.h"
 
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ void resortCatalogue(FrmIstoriki& w, SortBy by)
         // The record file is closed and the window gone: the splash below rebuilds it, and the
         // notice keeps saying what was last really done.
         p.showMessage(std::string(job) + " could not be started.", MsgButtons::OK, MsgIcon::Error, title, false);
-        app.show(app.form("frmSplash"));
+        app.show(app.form(splash_window::Window));
         return;
     }
     p.showMessage("When the black window goes off, click to restart Melodrion.", MsgButtons::OK, MsgIcon::Information,
@@ -67,7 +68,7 @@ void resortCatalogue(FrmIstoriki& w, SortBy by)
                           "). Your Collection was NOT Re-Sorted; it is as it was before." +
                           (end.output.empty() ? "" : "\r\nThe job's last words:\r\n" + lastLines(end.output, 5)),
                       MsgButtons::OK, MsgIcon::Error, title, false);
-    app.show(app.form("frmSplash"));
+    app.show(app.form(splash_window::Window));
     if (end.status == 0)
         w.SortState = by == SortBy::Composer ? 2 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/application.h"
 #include "framework/file_set.h"
+#include "multi/frm_multi_names.h"
 #include "platform/number_text.h"
 #include "search/find_family.h"
 #include "storage/record_scanner.h"
@@ -25,10 +26,10 @@ struct ExportKind {
 };
 
 const ExportKind Kinds[] = {
-    {"mnuSaveAll", "Melodrion 5.0x64 - Export by Composer",
+    {multi_window::ExportByComposerItem, "Melodrion 5.0x64 - Export by Composer",
      "Shall I Export Collection by Composer in Files\r\n'Collection.doc' and 'ShortCollect.doc'?",
      "C:\\Program Files\\Melodrion400\\Collection.doc", "C:\\Program Files\\Melodrion400\\ShortCollect.doc", false},
-    {"mnuSaveAllIdentity", "Melodrion 5.0x64 - Export by Identity",
+    {multi_window::ExportByIdentityItem, "Melodrion 5.0x64 - Export by Identity",
      "Shall I Export Collection by Identity in Files\r\n'IdCollection.doc' and 'IdShortCollect.doc'?",
      "C:\\Program Files\\Melodrion400\\IdCollection.doc", "C:\\Program Files\\Melodrion400\\IdShortCollect.doc",
      true},

@@ -5,9 +5,12 @@
 #include "framework/file_set.h"
 #include "framework/keys.h"
 #include "framework/text_files.h"
+#include "multi/frm_multi_names.h"
 #include "platform/number_text.h"
 #include "printing/print_layout.h"
 #include "record_window/frm_istoriki.h"
+#include "record_window/frm_istoriki_names.h"
+#include "record_window/splash/frm_splash_names.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -63,7 +66,7 @@ void exportAndTell(FrmMulti& w)
     w.setStatus(2, recordedText(w.CurrentNo));
 }
 
-FrmMulti::FrmMulti(Application& app) : Form(app, "frmMulti")
+FrmMulti::FrmMulti(Application& app) : Form(app, multi_window::Window)
 {
     setBackColor({255, 255, 192});
     // The size is where the window opens; a person may make it larger or maximise it to see
@@ -74,10 +77,10 @@ FrmMulti::FrmMulti(Application& app) : Form(app, "frmMulti")
     setStatusPanels({"CAPS", ""}, "Program Message Area");
     buildMenus();
 
-    onClick("mnuExit", [this] { exitProgram(); });
-    onClick("mnuTelos", [this] { byOpusNo(); });
-    onClick("mnuPrint", [this] { printShown(); });
-    onClick("mnuExport", [this] { saveShown(); });
+    onClick(multi_window::ExitItem, [this] { exitProgram(); });
+    onClick(multi_window::ByOpusNumberItem, [this] { byOpusNo(); });
+    onClick(multi_window::PrintShownItem, [this] { printShown(); });
+    onClick(multi_window::SaveShownItem, [this] { saveShown(); });
     installMultiSearches(*this);
     installMultiExports(*this);
 }
@@ -86,64 +89,62 @@ FrmMulti::~FrmMulti() = default;
 
 void FrmMulti::buildMenus()
 {
-    auto top = [&](const char* name, const char* caption) { addMenu({name, caption, "", "", true, true, false}); };
-    auto item = [&](const char* parent, const char* name, const char* caption, const char* shortcut = "") {
-        addMenu({name, caption, shortcut, parent, true, true, false});
-    };
-    auto separator = [&](const char* parent) { addMenu({"", "-", "", parent, true, true, true}); };
+    using namespace multi_window;
+    using M = MenuLine;
+    addMenus({
+        M::menu(FileMenu, "&File"),
+        M::item(PrintShownItem, "&Print Shown", "Ctrl+P"),
+        M::item(SaveShownItem, "&Save Shown", "Ctrl+S"),
+        M::separator(),
+        M::item(ExportByIdentityItem, "Export by &Identity", "Ctrl+I"),
+        M::item(ExportByComposerItem, "Export by &Composer", "Ctrl+C"),
+        M::separator(),
+        M::item(MenuKeyItem, "Menu      F10"),
+        M::separator(),
+        M::item(ExitItem, "E&xit        Alt+X"),
 
-    top("mnuMulti", "&File");
-    item("mnuMulti", "mnuPrint", "&Print Shown", "Ctrl+P");
-    item("mnuMulti", "mnuExport", "&Save Shown", "Ctrl+S");
-    separator("mnuMulti");
-    item("mnuMulti", "mnuSaveAllIdentity", "Export by &Identity", "Ctrl+I");
-    item("mnuMulti", "mnuSaveAll", "Export by &Composer", "Ctrl+C");
-    separator("mnuMulti");
-    item("mnuMulti", "mnuMenu", "Menu      F10");
-    separator("mnuMulti");
-    item("mnuMulti", "mnuExit", "E&xit        Alt+X");
+        M::menu(ViewMenu, "&View"),
+        M::item(ByOpusNumberItem, "By Opus No", "Ctrl+O"),
 
-    top("mnuView", "&View");
-    item("mnuView", "mnuTelos", "By Opus No", "Ctrl+O");
+        M::menu(FindMenu, "Fin&d"),
+        M::item(FindIdentityItem, "&Identity", "F5"),
+        M::item(FindComposerItem, "&Composer", "F6"),
+        M::item(FindTitleItem, "&Title", "F7"),
+        M::item(FindOrchestraItem, "&Orchestra", "F8"),
+        M::item(FindSoloistsItem, "&Soloists", "F9"),
+        M::item(FindCoverItem, "Co&ver", "F11"),
+        M::separator(),
+        M::item(FindAnyNameItem, "Any &Name", "Shift+F6"),
 
-    top("mnuSearch", "Fin&d");
-    item("mnuSearch", "mnuEpo", "&Identity", "F5");
-    item("mnuSearch", "mnuOno", "&Composer", "F6");
-    item("mnuSearch", "mnuTitlos", "&Title", "F7");
-    item("mnuSearch", "mnuAlloi", "&Orchestra", "F8");
-    item("mnuSearch", "mnuEkdot", "&Soloists", "F9");
-    item("mnuSearch", "mnuCover", "Co&ver", "F11");
-    separator("mnuSearch");
-    item("mnuSearch", "mnuAnyAuthorTitle", "Any &Name", "Shift+F6");
+        M::menu(SeekMenu, "See&k"),
+        M::item(SeekComposerTitleItem, "Composer and Title", "Ctrl+F6"),
+        M::item(SeekTitleOrchestraItem, "Title and Orchestra", "Ctrl+F7"),
+        M::item(SeekOrchestraSoloistsItem, "Orchestra and Soloists", "Ctrl+F8"),
+        M::separator(),
+        M::item(SeekTitleSoloistsItem, "Title and Soloists", "Ctrl+F9"),
+        M::item(SeekComposerOrchestraItem, "Composer and Orchestra", "Ctrl+F11"),
+        M::item(SeekComposerSoloistsItem, "Composer and Soloists", "Ctrl+F12"),
 
-    top("mnuSearch1", "See&k");
-    item("mnuSearch1", "mnuAuthorTitle", "Composer and Title", "Ctrl+F6");
-    item("mnuSearch1", "mnuTitleAlloi", "Title and Orchestra", "Ctrl+F7");
-    item("mnuSearch1", "mnuAlloiEkdot", "Orchestra and Soloists", "Ctrl+F8");
-    separator("mnuSearch1");
-    item("mnuSearch1", "mnuTitleEkdot", "Title and Soloists", "Ctrl+F9");
-    item("mnuSearch1", "mnuAuthorAlloi", "Composer and Orchestra", "Ctrl+F11");
-    item("mnuSearch1", "mnuAuthorEkdot", "Composer and Soloists", "Ctrl+F12");
+        M::menu(LookupMenu, "ID+&Lookup"),
+        M::item(LookupComposerItem, "&Composer and Identity", "Ctrl+Shift+F6"),
+        M::item(LookupTitleItem, "&Title and Identity", "Ctrl+Shift+F7"),
+        M::item(LookupOrchestraItem, "&Orchestra/Conductor and Identity", "Ctrl+Shift+F8"),
+        M::item(LookupSoloistsItem, "&Soloitsts and Identity", "Ctrl+Shift+F9"),
+        M::item(LookupCoverItem, "&Cover and Identity", "Ctrl+Shift+F11"),
 
-    top("mnuLookup", "ID+&Lookup");
-    item("mnuLookup", "mnuIDComposer", "&Composer and Identity", "Ctrl+Shift+F6");
-    item("mnuLookup", "mnuIDtitle", "&Title and Identity", "Ctrl+Shift+F7");
-    item("mnuLookup", "mnuIDorchestra", "&Orchestra/Conductor and Identity", "Ctrl+Shift+F8");
-    item("mnuLookup", "mnuISsoloists", "&Soloitsts and Identity", "Ctrl+Shift+F9");
-    item("mnuLookup", "mnuIDcover", "&Cover and Identity", "Ctrl+Shift+F11");
+        M::menu(IdSearchMenu, "ID+&Search"),
+        M::item(IdSearchComposerTitleItem, "Composer and &Title and Identity", "Ctrl+Shift+F1"),
+        M::item(IdSearchComposerOrchestraItem, "Composer and &Orchestra and Identity", "Ctrl+Shift+F2"),
+        M::item(IdSearchComposerSoloistItem, "Composer and &Soloist and Identity", "Ctrl+Shift+F3"),
+        M::item(IdSearchComposerCoverItem, "Composer and &Cover and Identity", "Ctrl+Shift+F4"),
 
-    top("mnuIDSearch", "ID+&Search");
-    item("mnuIDSearch", "mnuIDComposerTitle", "Composer and &Title and Identity", "Ctrl+Shift+F1");
-    item("mnuIDSearch", "mnuIDComposerOrchestra", "Composer and &Orchestra and Identity", "Ctrl+Shift+F2");
-    item("mnuIDSearch", "mnuIDComposerSoloist", "Composer and &Soloist and Identity", "Ctrl+Shift+F3");
-    item("mnuIDSearch", "mnuIDComposerCover", "Composer and &Cover and Identity", "Ctrl+Shift+F4");
-
-    // The help windows bind their own handlers to these items.
-    top("mnuHelp", "&Help");
-    item("mnuHelp", "mnuHelp1", "Shortcut Keys", "Shift+F1");
-    item("mnuHelp", "mnuHelp2", "Help", "Ctrl+F1");
-    separator("mnuHelp");
-    item("mnuHelp", "mnuAbout", "About ...");
+        // The help windows bind their own handlers to these items.
+        M::menu(HelpMenu, "&Help"),
+        M::item(ShortcutKeysItem, "Shortcut Keys", "Shift+F1"),
+        M::item(HelpItem, "Help", "Ctrl+F1"),
+        M::separator(),
+        M::item(AboutItem, "About ..."),
+    });
 }
 
 DrawingArea& FrmMulti::drawing() { return app().platform().drawingArea(*this); }
@@ -165,7 +166,7 @@ void FrmMulti::closeRecordFile()
 
 void FrmMulti::onLoad()
 {
-    if (Form* record = app().findForm("frmIstoriki"))
+    if (Form* record = app().findForm(record_window::Window))
         app().unload(*record);
     const PathMap& paths = app().paths();
     closeRecordFile();
@@ -175,8 +176,8 @@ void FrmMulti::onLoad()
     RecordCount = m_file->count();
     ensureDirectory(paths.host("C:\\Program Files"));
     ensureDirectory(paths.host(InstallDir));
-    setMenuEnabled("mnuPrint", false);
-    setMenuEnabled("mnuExport", false);
+    setMenuEnabled(multi_window::PrintShownItem, false);
+    setMenuEnabled(multi_window::SaveShownItem, false);
     // A new load starts idle: nothing listed, nothing in the page buffer, no page printed.
     ClearArrays();
     PageCounter = 0;
@@ -246,7 +247,7 @@ void FrmMulti::ClearArrays()
 
 void FrmMulti::PrintRecords()
 {
-    setMenuEnabled("mnuExport", false);
+    setMenuEnabled(multi_window::SaveShownItem, false);
     Printer& p = app().platform().printer();
     p.setFont(PrintFont, PrintPoints);
     ++PageCounter;
@@ -318,8 +319,8 @@ void FrmMulti::printShown()
     ClearArrays();
     app().platform().printer().endDoc();
     drawing().clear();
-    setMenuEnabled("mnuExport", false);
-    setMenuEnabled("mnuPrint", false);
+    setMenuEnabled(multi_window::SaveShownItem, false);
+    setMenuEnabled(multi_window::PrintShownItem, false);
 }
 
 void FrmMulti::saveShown()
@@ -340,8 +341,8 @@ void FrmMulti::saveShown()
         exportAndTell(*this);
         ClearArrays();
         drawing().clear();
-        setMenuEnabled("mnuPrint", false);
-        setMenuEnabled("mnuExport", false);
+        setMenuEnabled(multi_window::PrintShownItem, false);
+        setMenuEnabled(multi_window::SaveShownItem, false);
     } catch (const std::exception&) {
     }
 }
@@ -356,7 +357,7 @@ void FrmMulti::byOpusNo()
 {
     closeRecordFile();
     app().unload(*this);
-    app().show(app().form("frmSplash"));
+    app().show(app().form(splash_window::Window));
 }
 
 bool FrmMulti::keyDown(const KeyChord& chord)

@@ -5,6 +5,7 @@
 #include "framework/application.h"
 #include "framework/file_set.h"
 #include "framework/text_files.h"
+#include "multi/frm_multi_names.h"
 #include "search/find_family.h"
 #include "search/match.h"
 #include "search/matches_ahead.h"
@@ -43,93 +44,93 @@ MultiMember seek(const char* menu, std::vector<MultiInput> inputs, const char* r
 std::vector<MultiMember> buildFamily()
 {
     std::vector<MultiMember> family = {
-        find("mnuEpo", "Find Identity", "Find Identity:", {F::Identity}, "Identity ", "Searching for Identity:"),
-        find("mnuOno", "Find Composer", "Find Composer:", {F::Composer}, "Composer ", "Searching for Composer:"),
-        find("mnuTitlos", "Find Title", "Find Title:", {F::Title}, "Text title ", "Searching for Title:"),
-        find("mnuAlloi", "Find Orchestra/Conductor", "Find Orchestra/Conductor:", {F::Orchestra},
+        find(multi_window::FindIdentityItem, "Find Identity", "Find Identity:", {F::Identity}, "Identity ", "Searching for Identity:"),
+        find(multi_window::FindComposerItem, "Find Composer", "Find Composer:", {F::Composer}, "Composer ", "Searching for Composer:"),
+        find(multi_window::FindTitleItem, "Find Title", "Find Title:", {F::Title}, "Text title ", "Searching for Title:"),
+        find(multi_window::FindOrchestraItem, "Find Orchestra/Conductor", "Find Orchestra/Conductor:", {F::Orchestra},
              "Orchestra/Conductor ", "Searching for Orchestra/Conductor:"),
-        find("mnuEkdot", "Find Soloist", "Find Soloist:", {F::Soloists}, "Soloist ", "Searching for Soloist:"),
-        find("mnuCover", "Find Text in Cover", "Find Text in Cover:", {F::Cover}, "Cover text ",
+        find(multi_window::FindSoloistsItem, "Find Soloist", "Find Soloist:", {F::Soloists}, "Soloist ", "Searching for Soloist:"),
+        find(multi_window::FindCoverItem, "Find Text in Cover", "Find Text in Cover:", {F::Cover}, "Cover text ",
              "Searching for Text in Cover:"),
-        find("mnuAnyAuthorTitle", "Find Any Name",
+        find(multi_window::FindAnyNameItem, "Find Any Name",
              "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:",
              {F::Identity, F::Composer, F::Title, F::Orchestra, F::Soloists}, "Name ", "Searching for Any Name:"),
 
-        seek("mnuAuthorTitle",
+        seek(multi_window::SeekComposerTitleItem,
              {{"Search for Composer and Title", ComposerAnd, {F::Composer}, "Composer "},
               {"Search for Title and Composer", "and Title:", {F::Title}, " and Title text "}},
              "Please type both the name of the Composer and the Title text", "Searching for Composer and Title:"),
-        seek("mnuTitleAlloi",
+        seek(multi_window::SeekTitleOrchestraItem,
              {{"Search for Title and Orchestra", "Search for Title and:", {F::Title}, "Title text "},
               {"Search for Orchestra and Title", "and Orchestra/Conductor:", {F::Orchestra},
                " and Orchestra/Conductor "}},
              "Please type both the Title text and the Orchestra/Conductor",
              "Searching for Title and Orchestra/Conductor:"),
-        seek("mnuAlloiEkdot",
+        seek(multi_window::SeekOrchestraSoloistsItem,
              {{"Search for Orchestra and Soloist", "Search for Orchestra/Conductor and:", {F::Orchestra},
                "Orchestra/Conductor "},
               {"Search for Soloist and Orchestra", "and Soloist:", {F::Soloists}, " and Soloist "}},
              "Please type both the Orchestra/Conductor and Soloist Names",
              "Searching for Orchestra/Conductor and Soloist:"),
-        seek("mnuTitleEkdot",
+        seek(multi_window::SeekTitleSoloistsItem,
              {{"Search for Title and Soloist", "Search for Title and:", {F::Title}, "Text title "},
               {"Search for Soloist and Title", "and Soloist:", {F::Soloists}, " and Soloist "}},
              "Please type both the Title text and the Name of the Soloist", "Searching for Title and Soloist:"),
-        seek("mnuAuthorAlloi",
+        seek(multi_window::SeekComposerOrchestraItem,
              {{"Search for Composer and Orchestra", ComposerAnd, {F::Composer}, "Composer "},
               {"Search for Orchestra and Composer", "and Orchestra/Conductor:", {F::Orchestra},
                " and Orchestra/Conductor "}},
              "Please type both the Composer and Orchestra/Conductor Names",
              "Searching for Composer and Orchestra/Conductor:"),
-        seek("mnuAuthorEkdot",
+        seek(multi_window::SeekComposerSoloistsItem,
              {{"Search for Composer and Soloist", ComposerAnd, {F::Composer}, "Composer "},
               {"Search for Soloist and Composer", "and Soloist:", {F::Soloists}, " and Soloist "}},
              "Please type both Composer and Soloist Names", "Searching for Composer and Soloist:"),
 
-        seek("mnuIDComposer",
+        seek(multi_window::LookupComposerItem,
              {{"Search Composer and Identity", ComposerAnd, {F::Composer}, "Composer "},
               {"Search Identity and Composer", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type both the name of the Composer and the Identity text",
              "Searching for Composer and Identity text:"),
-        seek("mnuIDtitle",
+        seek(multi_window::LookupTitleItem,
              {{"Search Title and Identity", "Search for Title text and:", {F::Title}, "Title text "},
               {"Search Identity and Title", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type both the Title text and the Identity text", "Searching for Title text and Identity text:"),
-        seek("mnuIDorchestra",
+        seek(multi_window::LookupOrchestraItem,
              {{"Search Orchestra and Identity", "Search for Orchestra/Conductor and:", {F::Orchestra},
                "Orchestra/Conductor "},
               {"Search Identity and Orchestra", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type both the name of the Orchestra/Conductor and the Identity text",
              "Searching for Orchestra/Conductor and Identity text:"),
-        seek("mnuISsoloists",
+        seek(multi_window::LookupSoloistsItem,
              {{"Search Soloist and Identity", "Search for Soloist and:", {F::Soloists}, "Soloist "},
               {"Search Identity and Soloist", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type both the name of the Soloist and the Identity text",
              "Searching for Soloist and Identity text:"),
-        seek("mnuIDcover",
+        seek(multi_window::LookupCoverItem,
              {{"Search Cover and Identity", "Search for Cover text and:", {F::Cover}, "Cover text "},
               {"Search Identity and Cover", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type both the Cover text and the Identity text", "Searching for Cover text and Identity text:"),
 
-        seek("mnuIDComposerTitle",
+        seek(multi_window::IdSearchComposerTitleItem,
              {{"Search Composer, Title, Id.", ComposerAnd, {F::Composer}, "Composer "},
               {"Search Title, Composer, Id.", "Search for Title text and:", {F::Title}, " and Title "},
               {"Search Id., Composer, Title", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type the name of the Composer, the Title text and the Identity text",
              "Searching for Composer and Title text and Identity text:"),
-        seek("mnuIDComposerOrchestra",
+        seek(multi_window::IdSearchComposerOrchestraItem,
              {{"Search Composer, Orchestra, Id.", ComposerAnd, {F::Composer}, "Composer "},
               {"Search Orchestra, Composer, Id.", "Search for Orchestra and:", {F::Orchestra}, " and Orchestra "},
               {"Search Id., Composer, Orchestra", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type the name of the Composer, the Orchestra and the Identity text",
              "Searching for Composer and Orchestra and Identity text:"),
-        seek("mnuIDComposerSoloist",
+        seek(multi_window::IdSearchComposerSoloistItem,
              {{"Search Composer, Soloist, Id.", ComposerAnd, {F::Composer}, "Composer "},
               {"Search Soloist, Composer, Id.", "Search for Soloist and:", {F::Soloists}, " and Soloist "},
               {"Search Id., Composer, Soloist", AndIdentityText, {F::Identity}, AndIdentityPiece}},
              "Please type the name of the Composer, the Soloist and the Identity text",
              "Searching for Composer and Soloist and Identity text:"),
-        seek("mnuIDComposerCover",
+        seek(multi_window::IdSearchComposerCoverItem,
              {{"Search Composer, Cover, Id.", ComposerAnd, {F::Composer}, "Composer "},
               {"Search Cover, Composer, Id.", "Search for Cover text and:", {F::Cover}, " and Cover text "},
               {"Search Id., Composer, Cover", AndIdentityText, {F::Identity}, AndIdentityPiece}},
@@ -138,10 +139,10 @@ std::vector<MultiMember> buildFamily()
     };
     for (auto& m : family) {
         const std::string menu = m.menu;
-        m.createsShortFile = menu == "mnuOno";
-        m.emptiesLabel = menu == "mnuAlloi" || menu == "mnuCover";
-        m.pageYesDisablesPrint = menu == "mnuEkdot";
-        m.lastMatchYesKeepsPrint = menu == "mnuAlloiEkdot" || menu == "mnuAuthorAlloi";
+        m.createsShortFile = menu == multi_window::FindComposerItem;
+        m.emptiesLabel = menu == multi_window::FindOrchestraItem || menu == multi_window::FindCoverItem;
+        m.pageYesDisablesPrint = menu == multi_window::FindSoloistsItem;
+        m.lastMatchYesKeepsPrint = menu == multi_window::SeekOrchestraSoloistsItem || menu == multi_window::SeekComposerOrchestraItem;
     }
     return family;
 }
@@ -226,10 +227,10 @@ void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
         printPage(w);
         attempt([&] { w.drawing().clear(); });
         if (!(matchAtLastEntry && m.lastMatchYesKeepsPrint))
-            w.setMenuEnabled("mnuPrint", false);
+            w.setMenuEnabled(multi_window::PrintShownItem, false);
     } else if (answer == MsgResult::No) {
         attempt([&] { exportAndTell(w); });
-        w.setMenuEnabled("mnuExport", false);
+        w.setMenuEnabled(multi_window::SaveShownItem, false);
     }
     w.showCA();
 }
@@ -259,8 +260,8 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
         ~HeldResults() { w.releaseResultFiles(); }
     } held{w};
     w.holdResultFiles();
-    w.setMenuEnabled("mnuPrint", true);
-    w.setMenuEnabled("mnuExport", true);
+    w.setMenuEnabled(multi_window::PrintShownItem, true);
+    w.setMenuEnabled(multi_window::SaveShownItem, true);
     w.ClearArrays();
     w.drawing().clear();
     w.PageCounter = 0;
@@ -283,8 +284,8 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
     if (!allTyped) {
         if (m.refusal)
             message(app, m.refusal, MsgIcon::Warning);
-        w.setMenuEnabled("mnuPrint", false);
-        w.setMenuEnabled("mnuExport", false);
+        w.setMenuEnabled(multi_window::PrintShownItem, false);
+        w.setMenuEnabled(multi_window::SaveShownItem, false);
         return;
     }
 
@@ -326,8 +327,8 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
             text.append(probes.size() == 1 ? " was Not Found" : " were Not Found");
             message(app, text, MsgIcon::Information);
             w.showCA();
-            w.setMenuEnabled("mnuPrint", false);
-            w.setMenuEnabled("mnuExport", false);
+            w.setMenuEnabled(multi_window::PrintShownItem, false);
+            w.setMenuEnabled(multi_window::SaveShownItem, false);
             return;
         }
 
@@ -346,7 +347,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
                 printPage(w);
                 w.drawing().clear();
                 if (m.pageYesDisablesPrint)
-                    w.setMenuEnabled("mnuPrint", false);
+                    w.setMenuEnabled(multi_window::PrintShownItem, false);
             } else if (answer == MsgResult::No) {
                 attempt([&] { exportAndTell(w); });
                 w.ClearArrays();

@@ -4,15 +4,16 @@
 #include "print_selection.h"
 
 #include "record_window/frm_istoriki.h"
+#include "record_window/frm_istoriki_names.h"
 
 namespace melodrion {
 
 void installPrinting(FrmIstoriki& w)
 {
-    w.onClick("cmdPrint", [&w] { toPrint(w); });
-    w.onClick("cmdEndPrint", [&w] { endPrint(w); });
-    w.onClick("mnuPrintCollection", [&w] { printCollection(w); });
-    w.onClick("mnuPrintRange", [&w] { printForFiling(w); });
+    w.onClick(record_window::ToPrintButton, [&w] { toPrint(w); });
+    w.onClick(record_window::PrintButton, [&w] { endPrint(w); });
+    w.onClick(record_window::PrintCollectionItem, [&w] { printCollection(w); });
+    w.onClick(record_window::PrintForFilingItem, [&w] { printForFiling(w); });
 }
 
 } // namespace melodrion

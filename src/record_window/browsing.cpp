@@ -6,6 +6,7 @@
 #include "framework/application.h"
 #include "framework/errors.h"
 #include "platform/number_text.h"
+#include "record_window/frm_istoriki_names.h"
 
 namespace melodrion {
 
@@ -82,7 +83,7 @@ void newEntry(FrmIstoriki& w)
     w.RecordCount += 1;
     w.CurrentNo = w.RecordCount;
     w.ShowCR();
-    w.setFocus("txtEpo");
+    w.setFocus(record_window::IdentityBox);
 }
 
 bool isNothingOrZeros(const std::string& answer)
@@ -101,7 +102,7 @@ void paste(FrmIstoriki& w)
             message(w.app(), "You have typed Nothing or Zero(s) or hit <Esc>.\r\n" + rangeMessage(w), MsgIcon::Warning);
             return;
         }
-        for (const char* box : {"txtOno", "txtTitlos", "txtAlloi", "txtEkdot"}) {
+        for (const char* box : {record_window::ComposerBox, record_window::TitleBox, record_window::OrchestraBox, record_window::SoloistsBox}) {
             if (!w.text(box).empty()) {
                 message(w.app(),
                         "This Opus Number is not empty.\r\nFirst Delete it and then use\r\nthe Paste command again.",
@@ -140,17 +141,17 @@ void expandOrShrink(FrmIstoriki& w)
     if (w.ViewExpanded == 0) {
         w.setHeight(ExpandedHeight);
         w.app().show(w);
-        w.setControlCaption("Command5", "SHR&INK");
-        w.setVisible("Picture1", true);
-        w.setVisible("Picture2", true);
+        w.setControlCaption(record_window::ExpandButton, "SHR&INK");
+        w.setVisible(record_window::EditRowLeftPicture, true);
+        w.setVisible(record_window::EditRowRightPicture, true);
         w.ViewExpanded = 1;
     } else {
         w.setHeight(ShrunkHeight);
         w.app().show(w);
-        w.setControlCaption("Command5", "EX&PAND");
+        w.setControlCaption(record_window::ExpandButton, "EX&PAND");
         w.ViewExpanded = 0;
-        w.setVisible("Picture1", false);
-        w.setVisible("Picture2", false);
+        w.setVisible(record_window::EditRowLeftPicture, false);
+        w.setVisible(record_window::EditRowRightPicture, false);
     }
 }
 
@@ -159,22 +160,22 @@ void expandOrShrink(FrmIstoriki& w)
 void installBrowsing(FrmIstoriki& w)
 {
     FrmIstoriki* p = &w;
-    w.onClick("CmdFirst", [p] { moveTo(*p, 1); });
-    w.onClick("CmdLast", [p] { moveTo(*p, p->RecordCount); });
-    for (const char* name : {"cmdNext", "mnuNext"})
+    w.onClick(record_window::FirstButton, [p] { moveTo(*p, 1); });
+    w.onClick(record_window::LastButton, [p] { moveTo(*p, p->RecordCount); });
+    for (const char* name : {record_window::NextButton, record_window::NextItem})
         w.onClick(name, [p] { step(*p, +1); });
-    for (const char* name : {"cmdPrevious", "mnuPrevious"})
+    for (const char* name : {record_window::PreviousButton, record_window::PreviousItem})
         w.onClick(name, [p] { step(*p, -1); });
-    for (const char* name : {"cmdFindcode", "mnuCodeNo"})
+    for (const char* name : {record_window::OpusNumberButton, record_window::OpusNumberItem})
         w.onClick(name, [p] { goTo(*p); });
-    for (const char* name : {"cmdCorrect", "mnuSave"})
+    for (const char* name : {record_window::SaveButton, record_window::SaveItem})
         w.onClick(name, [p] { save(*p); });
-    for (const char* name : {"cmdNew", "mnuNew"})
+    for (const char* name : {record_window::NewButton, record_window::NewItem})
         w.onClick(name, [p] { newEntry(*p); });
-    for (const char* name : {"cmdPaste", "mnuPaste"})
+    for (const char* name : {record_window::PasteButton, record_window::PasteItem})
         w.onClick(name, [p] { paste(*p); });
-    w.onClick("mnuDelete", [p] { deleteEntry(*p); });
-    w.onClick("Command5", [p] { expandOrShrink(*p); });
+    w.onClick(record_window::DeleteItem, [p] { deleteEntry(*p); });
+    w.onClick(record_window::ExpandButton, [p] { expandOrShrink(*p); });
 }
 
 } // namespace melodrion

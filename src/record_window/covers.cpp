@@ -6,6 +6,8 @@
 #include "frm_istoriki.h"
 #include "framework/application.h"
 #include "framework/errors.h"
+#include "record_window/cover_windows/frm_cover_picture_names.h"
+#include "record_window/frm_istoriki_names.h"
 
 #include <memory>
 
@@ -50,11 +52,11 @@ bool missingFile(const Failure& f)
 
 void closePanel(FrmIstoriki& w)
 {
-    w.setControlCaption("Label19", coverLine(w));
+    w.setControlCaption(record_window::CoverCaption, coverLine(w));
     w.setWidth(NarrowWidth);
     w.app().show(w);
-    w.setControlCaption("Command10", "IMAGE");
-    w.setMenuEnabled("mnuCoverImage", false);
+    w.setControlCaption(record_window::ImageButton, "IMAGE");
+    w.setMenuEnabled(record_window::CoverImageItem, false);
     w.CoverShown = 0;
 }
 
@@ -67,35 +69,35 @@ bool loadPanelPicture(FrmIstoriki& w)
     const std::string key = coverKey(identity(w));
     const std::string path = frontCoverPath(key);
     try {
-        loadWholePicture(w, "Image2", coverHostPath(w, path, key));
+        loadWholePicture(w, record_window::CoverPicture, coverHostPath(w, path, key));
     } catch (const Failure& f) {
-        w.clearPicture("Image2");
+        w.clearPicture(record_window::CoverPicture);
         if (!missingFile(f))
             return true;
         message(w.app(), "CD,DVD,LP or Tape Cover Image:\r\n" + path + "\r\nwas not found.", MsgIcon::Warning);
         closePanel(w);
         return false;
     }
-    const Control& box = w.control("Image2");
+    const Control& box = w.control(record_window::CoverPicture);
     if (box.pictureHeight < box.pictureWidth)
-        w.setControlSize("Image2", PanelPictureWidth, PanelWidePictureHeight);
+        w.setControlSize(record_window::CoverPicture, PanelPictureWidth, PanelWidePictureHeight);
     return true;
 }
 
 // Opens the panel over the widened window and loads the current entry's front cover into it.
 bool widenAndLoadPanel(FrmIstoriki& w)
 {
-    w.setMenuEnabled("mnuCoverImage", true);
+    w.setMenuEnabled(record_window::CoverImageItem, true);
     w.setWidth(WideWidth);
     w.app().show(w);
-    w.setControlCaption("Command10", "TEXT");
+    w.setControlCaption(record_window::ImageButton, "TEXT");
     return loadPanelPicture(w);
 }
 
 void imageOrText(FrmIstoriki& w)
 {
-    w.setControlCaption("Label19", "");
-    w.setControlSize("Image2", PanelPictureWidth, PanelPictureHeight);
+    w.setControlCaption(record_window::CoverCaption, "");
+    w.setControlSize(record_window::CoverPicture, PanelPictureWidth, PanelPictureHeight);
     if (w.CoverShown != 0) {
         closePanel(w);
         return;
@@ -103,7 +105,7 @@ void imageOrText(FrmIstoriki& w)
     if (!widenAndLoadPanel(w))
         return;
     w.CoverShown = 1;
-    w.setControlCaption("Label19", coverLine(w));
+    w.setControlCaption(record_window::CoverCaption, coverLine(w));
 }
 
 FrmCoverPicture& coverWindow(FrmIstoriki& w, const char* name) { return w.app().get<FrmCoverPicture>(name); }
@@ -124,12 +126,12 @@ void enlarge(FrmIstoriki& w, FrmCoverPicture& win, const std::string& programPat
 
 void enlargeFront(FrmIstoriki& w)
 {
-    FrmCoverPicture& win = coverWindow(w, "frmCoverImage");
+    FrmCoverPicture& win = coverWindow(w, cover_window::FrontWindow);
     w.app().show(win);
-    w.setControlCaption("Label19", "");
+    w.setControlCaption(record_window::CoverCaption, "");
     win.clearPictures();
-    w.setControlCaption("Label19", coverLine(w));
-    win.setCaption(std::string(CoverWindowCaption) + " - " + w.control("Label19").caption);
+    w.setControlCaption(record_window::CoverCaption, coverLine(w));
+    win.setCaption(std::string(CoverWindowCaption) + " - " + w.control(record_window::CoverCaption).caption);
     const std::string key = coverKey(identity(w));
     enlarge(w, win, frontCoverPath(key), key, "Image Loading Error");
 }
@@ -137,10 +139,10 @@ void enlargeFront(FrmIstoriki& w)
 // The caption follows the panel's line as it stands; the file follows the current entry.
 void showBack(FrmIstoriki& w)
 {
-    FrmCoverPicture& win = coverWindow(w, "frmBackImage");
+    FrmCoverPicture& win = coverWindow(w, cover_window::BackWindow);
     w.app().show(win);
     win.clearPictures();
-    win.setCaption(std::string(CoverWindowCaption) + " - " + w.control("Label19").caption + " Back");
+    win.setCaption(std::string(CoverWindowCaption) + " - " + w.control(record_window::CoverCaption).caption + " Back");
     const std::string key = coverKey(identity(w));
     enlarge(w, win, backCoverPath(key), key, "Back Cover image does not exist");
 }
@@ -149,27 +151,27 @@ void showBack(FrmIstoriki& w)
 
 void ShowCoverImage(FrmIstoriki& w)
 {
-    w.setControlCaption("Label19", "");
-    w.clearPicture("Image2");
-    w.setControlSize("Image2", PanelPictureWidth, PanelPictureHeight);
+    w.setControlCaption(record_window::CoverCaption, "");
+    w.clearPicture(record_window::CoverPicture);
+    w.setControlSize(record_window::CoverPicture, PanelPictureWidth, PanelPictureHeight);
     if (!widenAndLoadPanel(w))
         return;
-    w.setControlCaption("Label19", coverLine(w));
+    w.setControlCaption(record_window::CoverCaption, coverLine(w));
 }
 
 void installCovers(FrmIstoriki& w)
 {
     FrmIstoriki* p = &w;
-    w.onClick("Command10", [p] { imageOrText(*p); });
-    w.onClick("mnuCoverImage", [p] {
+    w.onClick(record_window::ImageButton, [p] { imageOrText(*p); });
+    w.onClick(record_window::CoverImageItem, [p] {
         if (p->CoverShown == 1) {
-            p->setMenuEnabled("mnuCoverImage", true);
+            p->setMenuEnabled(record_window::CoverImageItem, true);
             ShowCoverImage(*p);
         }
     });
-    w.onClick("Image2", [p] { enlargeFront(*p); });
-    w.onClick("Label20", [p] { showBack(*p); });
-    w.onClick("Label19", [p] { copyCoverPicture(*p, "Image2"); });
+    w.onClick(record_window::CoverPicture, [p] { enlargeFront(*p); });
+    w.onClick(record_window::BackCoverLabel, [p] { showBack(*p); });
+    w.onClick(record_window::CoverCaption, [p] { copyCoverPicture(*p, record_window::CoverPicture); });
 }
 
 // A failure here ends ShowCR's last step quietly: a missing or unreadable icon file leaves the
@@ -180,20 +182,20 @@ void showMediaIcon(FrmIstoriki& w)
     for (const auto& row : MediaIconTable) {
         for (const char* t : row.texts) {
             if (t && id.find(t) != std::string_view::npos) {
-                w.setBorder("Image1", true);
-                loadWholePicture(w, "Image1", w.app().paths().host(row.file).string());
+                w.setBorder(record_window::MediaIcon, true);
+                loadWholePicture(w, record_window::MediaIcon, w.app().paths().host(row.file).string());
                 return;
             }
         }
     }
-    w.setBorder("Image1", false);
-    w.clearPicture("Image1");
+    w.setBorder(record_window::MediaIcon, false);
+    w.clearPicture(record_window::MediaIcon);
 }
 
 void addCoverWindows(Application& app)
 {
-    app.add(std::make_unique<FrmCoverPicture>(app, "frmCoverImage"));
-    app.add(std::make_unique<FrmCoverPicture>(app, "frmBackImage"));
+    app.add(std::make_unique<FrmCoverPicture>(app, cover_window::FrontWindow));
+    app.add(std::make_unique<FrmCoverPicture>(app, cover_window::BackWindow));
 }
 
 } // namespace melodrion

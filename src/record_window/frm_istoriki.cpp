@@ -9,6 +9,9 @@
 #include "framework/keys.h"
 #include "framework/text_files.h"
 #include "platform/number_text.h"
+#include "record_window/cover_windows/frm_cover_picture_names.h"
+#include "record_window/frm_istoriki_names.h"
+#include "record_window/splash/frm_splash_names.h"
 
 #include <filesystem>
 #include <system_error>
@@ -21,11 +24,11 @@ constexpr const char* CaptionHead = "Melodrion 5.0x64 - My Music Collection - ";
 
 const char* boxOf(Field f)
 {
-    static constexpr const char* boxes[] = {"txtEpo", "txtOno", "txtTitlos", "txtAlloi", "txtEkdot", "txtSp"};
+    static constexpr const char* boxes[] = {record_window::IdentityBox, record_window::ComposerBox, record_window::TitleBox, record_window::OrchestraBox, record_window::SoloistsBox, record_window::CoverBox};
     return boxes[static_cast<int>(f)];
 }
 
-FrmIstoriki::FrmIstoriki(Application& app) : Form(app, "frmIstoriki")
+FrmIstoriki::FrmIstoriki(Application& app) : Form(app, record_window::Window)
 {
     setBackColor({255, 255, 192});
     setBorderStyle(true, false);
@@ -33,17 +36,10 @@ FrmIstoriki::FrmIstoriki(Application& app) : Form(app, "frmIstoriki")
     buildControls();
     buildMenus();
 
-    onClick("cmdExit", [this] { exitProgram(false); });
-    onClick("mnuEnd", [this] { exitProgram(true); });
-    auto toMulti = [this] {
-        unloadCoverWindows();
-        if (Form* multi = this->app().findForm("frmMulti"))
-            this->app().show(*multi);
-    };
-    onClick("cmdMulti", toMulti);
-    onClick("mnuMulti", toMulti);
-    for (const char* pic : {"Picture1", "Picture2", "Picture3"})
-        onClick(pic, [this] { this->app().show(this->app().form("frmSplash")); });
+    onClick(record_window::ExitButton, [this] { exitProgram(false); });
+    onClick(record_window::ExitItem, [this] { exitProgram(true); });
+    for (const char* pic : {record_window::EditRowLeftPicture, record_window::EditRowRightPicture, record_window::FieldsPicture})
+        onClick(pic, [this] { this->app().show(this->app().form(splash_window::Window)); });
 
     installBrowsing(*this);
     installLookupLists(*this);
@@ -205,10 +201,10 @@ void FrmIstoriki::loadSteps()
     const PathMap& paths = app().paths();
     for (const char* dir : {"C:\\Program Files", InstallDir, CoversDir})
         ensureDirectory(paths.host(dir));
-    setVisible("Picture1", false);
-    setVisible("Picture2", false);
+    setVisible(record_window::EditRowLeftPicture, false);
+    setVisible(record_window::EditRowRightPicture, false);
     setSize(LoadWidth, ShrunkHeight);
-    setMenuEnabled("mnuCoverImage", false);
+    setMenuEnabled(record_window::CoverImageItem, false);
 
     closeRecordFile();
     m_file = std::make_unique<RecordFile>(paths.host(RecordFileName));
@@ -221,7 +217,7 @@ void FrmIstoriki::loadSteps()
 
     // The three decorative pictures are ours to choose; a missing one leaves its box empty.
     const std::pair<const char*, const char*> pictures[] = {
-        {"Picture1", "picture1.jpg"}, {"Picture2", "picture2.jpg"}, {"Picture3", "picture3.jpg"}};
+        {record_window::EditRowLeftPicture, "picture1.jpg"}, {record_window::EditRowRightPicture, "picture2.jpg"}, {record_window::FieldsPicture, "picture3.jpg"}};
     for (auto [box, file] : pictures) {
         try {
             loadPicture(box, paths.host(file).string());
@@ -230,14 +226,14 @@ void FrmIstoriki::loadSteps()
     }
 
     if (SortState == 1)
-        setControlCaption("Label18", "In this Session your Collection was last Re-Sorted by Identity");
+        setControlCaption(record_window::ResortNotice, "In this Session your Collection was last Re-Sorted by Identity");
     else if (SortState == 2)
-        setControlCaption("Label18", "In this Session your Collection was last Re-Sorted by Composer");
+        setControlCaption(record_window::ResortNotice, "In this Session your Collection was last Re-Sorted by Composer");
 }
 
 void FrmIstoriki::unloadCoverWindows()
 {
-    for (const char* name : {"frmCoverImage", "frmBackImage"})
+    for (const char* name : {cover_window::FrontWindow, cover_window::BackWindow})
         if (Form* f = app().findForm(name))
             app().unload(*f);
 }
@@ -264,11 +260,11 @@ bool FrmIstoriki::keyDown(const KeyChord& chord)
     if (!chord.alt || chord.ctrl || chord.shift)
         return false;
     if (chord.key == "Right" || chord.key == "PageDown") {
-        click("cmdNext");
+        click(record_window::NextButton);
         return true;
     }
     if (chord.key == "Left" || chord.key == "PageUp") {
-        click("cmdPrevious");
+        click(record_window::PreviousButton);
         return true;
     }
     if (chord.key == "X") {

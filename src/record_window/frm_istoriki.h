@@ -63,6 +63,8 @@ public:
 
     void onLoad() override;
     void onUnload() override;
+    // Closes the enlarged cover windows, as leaving for the multi window does.
+    void unloadCoverWindows();
 
 protected:
     bool keyDown(const KeyChord& chord) override;
@@ -72,7 +74,6 @@ private:
     void buildMenus();
     void loadSteps();
     void exitProgram(bool fromMenu);
-    void unloadCoverWindows();
 
     std::unique_ptr<RecordFile> m_file;
     // ShowSRN's caption as last made: the counter and count it shows, and where the counter ends.

@@ -2,7 +2,12 @@
 // the top left of the area below the menu bar).
 #include "frm_istoriki.h"
 
+#include "record_window/frm_istoriki_names.h"
+
 namespace melodrion {
+
+using namespace record_window;
+
 namespace {
 
 constexpr Rgb LightYellow{255, 255, 128};
@@ -73,56 +78,56 @@ void FrmIstoriki::buildControls()
 {
     // Top row: the finds and MULTI.
     const struct { const char* name; const char* caption; const char* tip; } finds[] = {
-        {"cmdFindISBN", "IDENTIT&Y", "Find a Medium Identity"},
-        {"cmdFindAuthor", "&COMPOSER", "Find a Composer"},
-        {"cmdFindTitle", "&TITLE", "Find the Title of an Opus"},
-        {"cmdFindAlloi", "&ORCHESTRA", "Find an Orchestra or Conductor"},
-        {"cmdFindEkdot", "SO&LOISTS", "Find a Soloist"},
-        {"cmdCover", "CO&VER", "Find Cover Information"},
+        {FindIdentityButton, "IDENTIT&Y", "Find a Medium Identity"},
+        {FindComposerButton, "&COMPOSER", "Find a Composer"},
+        {FindTitleButton, "&TITLE", "Find the Title of an Opus"},
+        {FindOrchestraButton, "&ORCHESTRA", "Find an Orchestra or Conductor"},
+        {FindSoloistsButton, "SO&LOISTS", "Find a Soloist"},
+        {FindCoverButton, "CO&VER", "Find Cover Information"},
     };
     int x = 120;
     for (const auto& f : finds) {
         addControl(button(f.name, f.caption, f.tip, {x, 90, 1500, 375}, LightYellow));
         x += 1560;
     }
-    addControl(button("cmdMulti", "&MULTI", "Switch to Multi Mode", {x, 90, 1500, 375}, Olive));
+    addControl(button(MultiButton, "&MULTI", "Switch to Multi Mode", {x, 90, 1500, 375}, Olive));
 
     // The six fields with their labels.
     const int labelX = 120, labelW = 1500, boxX = 1740, boxW = 7560;
-    addControl(label("Label1", "IDENTITY", {labelX, 600, labelW, 255})).rightAligned = true;
-    addControl(textBox("txtEpo", 45, {boxX, 570, boxW, 315}, false));
-    addControl(label("Label2", "COMPOSER", {labelX, 960, labelW, 255})).rightAligned = true;
-    addControl(textBox("txtOno", 45, {boxX, 930, boxW, 315}, true));
-    addControl(label("Label3", "OPUS TITLE", {labelX, 1320, labelW, 255})).rightAligned = true;
-    addControl(textBox("txtTitlos", 60, {boxX, 1290, boxW, 315}, true));
-    addControl(label("Label8", "ORCHESTRA", {labelX, 1650, labelW, 255})).rightAligned = true;
-    addControl(label("Label4", "CONDUCTOR", {labelX, 1860, labelW, 255})).rightAligned = true;
-    addControl(textBox("txtAlloi", 75, {boxX, 1650, boxW, 465}, true));
-    addControl(label("Label5", "SOLOISTS", {labelX, 2220, labelW, 255})).rightAligned = true;
-    addControl(textBox("txtEkdot", 115, {boxX, 2190, boxW, 735}, true, true));
-    addControl(label("Label6", "COVER", {labelX, 3030, labelW, 255})).rightAligned = true;
-    addControl(textBox("txtSp", 115, {boxX, 3000, boxW, 315}, false));
+    addControl(label(IdentityLabel, "IDENTITY", {labelX, 600, labelW, 255})).rightAligned = true;
+    addControl(textBox(IdentityBox, 45, {boxX, 570, boxW, 315}, false));
+    addControl(label(ComposerLabel, "COMPOSER", {labelX, 960, labelW, 255})).rightAligned = true;
+    addControl(textBox(ComposerBox, 45, {boxX, 930, boxW, 315}, true));
+    addControl(label(TitleLabel, "OPUS TITLE", {labelX, 1320, labelW, 255})).rightAligned = true;
+    addControl(textBox(TitleBox, 60, {boxX, 1290, boxW, 315}, true));
+    addControl(label(OrchestraLabel, "ORCHESTRA", {labelX, 1650, labelW, 255})).rightAligned = true;
+    addControl(label(ConductorLabel, "CONDUCTOR", {labelX, 1860, labelW, 255})).rightAligned = true;
+    addControl(textBox(OrchestraBox, 75, {boxX, 1650, boxW, 465}, true));
+    addControl(label(SoloistsLabel, "SOLOISTS", {labelX, 2220, labelW, 255})).rightAligned = true;
+    addControl(textBox(SoloistsBox, 115, {boxX, 2190, boxW, 735}, true, true));
+    addControl(label(CoverLabel, "COVER", {labelX, 3030, labelW, 255})).rightAligned = true;
+    addControl(textBox(CoverBox, 115, {boxX, 3000, boxW, 315}, false));
 
-    addControl(picture("Image1", ControlKind::Image, "", {9420, 570, 735, 735}));
-    addControl(picture("Picture3", ControlKind::PictureBox, "Click to View ...", {10260, 570, 780, 2745}));
+    addControl(picture(MediaIcon, ControlKind::Image, "", {9420, 570, 735, 735}));
+    addControl(picture(FieldsPicture, ControlKind::PictureBox, "Click to View ...", {10260, 570, 780, 2745}));
 
     // Under the fields: First and Last at the ends, the re-sort notice between them.
-    addControl(button("CmdFirst", "<", "First Opus", {120, 3420, 555, 330}, LightYellow));
-    Control& notice = addControl(label("Label18", "In this Session your Music Collection has not been Re-Sorted Yet",
+    addControl(button(FirstButton, "<", "First Opus", {120, 3420, 555, 330}, LightYellow));
+    Control& notice = addControl(label(ResortNotice, "In this Session your Music Collection has not been Re-Sorted Yet",
                                        {1740, 3450, 7560, 255}));
     notice.foreColor = Rgb{128, 0, 0};
-    addControl(button("CmdLast", ">", "Last Opus", {10485, 3420, 555, 330}, LightYellow));
+    addControl(button(LastButton, ">", "Last Opus", {10485, 3420, 555, 330}, LightYellow));
 
     // The button row.
     const struct { const char* name; const char* caption; const char* tip; Rgb color; } row[] = {
-        {"cmdExit", "E&XIT", "End Melodrion", Olive},
-        {"cmdFindcode", " OP&US #", "View a Specific Opus Number", LightYellow},
-        {"cmdEndPrint", "PRINT", "Print all Selected Opus Numbers", Pink},
-        {"cmdPrevious", "<-- PREVIOUS", "Previous Opus Number", Orange},
-        {"cmdNext", "NEXT -->", "Next Opus Number", Orange},
-        {"cmdPrint", "TO PRINT", "Select this Opus Number to Print", Pink},
-        {"Command10", "IMAGE", "Show or Hide a Cover Image", LightYellow},
-        {"Command5", "EX&PAND", "Expand/Shrink View for New Opus", Olive},
+        {ExitButton, "E&XIT", "End Melodrion", Olive},
+        {OpusNumberButton, " OP&US #", "View a Specific Opus Number", LightYellow},
+        {PrintButton, "PRINT", "Print all Selected Opus Numbers", Pink},
+        {PreviousButton, "<-- PREVIOUS", "Previous Opus Number", Orange},
+        {NextButton, "NEXT -->", "Next Opus Number", Orange},
+        {ToPrintButton, "TO PRINT", "Select this Opus Number to Print", Pink},
+        {ImageButton, "IMAGE", "Show or Hide a Cover Image", LightYellow},
+        {ExpandButton, "EX&PAND", "Expand/Shrink View for New Opus", Olive},
     };
     x = 120;
     for (const auto& b : row) {
@@ -131,24 +136,24 @@ void FrmIstoriki::buildControls()
     }
 
     // The edit row, uncovered by the expanded view.
-    Control& p1 = addControl(picture("Picture1", ControlKind::PictureBox, "Click to view ...", {120, 4470, 1290, 555}));
+    Control& p1 = addControl(picture(EditRowLeftPicture, ControlKind::PictureBox, "Click to view ...", {120, 4470, 1290, 555}));
     p1.visible = false;
-    addControl(button("cmdPaste", "P&ASTE OPUS", "Paste to this Opus Number", {2280, 4530, 2040, 435}, Yellow));
-    addControl(button("cmdCorrect", "&SAVE OPUS", "Save this Opus Number", {4560, 4530, 2040, 435}, Yellow));
-    addControl(button("cmdNew", "&NEW OPUS", "New Blank Opus Number", {6840, 4530, 2040, 435}, Yellow));
-    Control& p2 = addControl(picture("Picture2", ControlKind::PictureBox, "Click to view ...", {9750, 4470, 1290, 555}));
+    addControl(button(PasteButton, "P&ASTE OPUS", "Paste to this Opus Number", {2280, 4530, 2040, 435}, Yellow));
+    addControl(button(SaveButton, "&SAVE OPUS", "Save this Opus Number", {4560, 4530, 2040, 435}, Yellow));
+    addControl(button(NewButton, "&NEW OPUS", "New Blank Opus Number", {6840, 4530, 2040, 435}, Yellow));
+    Control& p2 = addControl(picture(EditRowRightPicture, ControlKind::PictureBox, "Click to view ...", {9750, 4470, 1290, 555}));
     p2.visible = false;
 
     // The lookup lists: two columns of four, each with its title above it and its Add button beside it.
     const struct { const char* combo; const char* title; const char* titleText; const char* shown; const char* add; int col; int row; } lists[] = {
-        {"Combo1", "Label9", "COMPOSERS", "COMPOSERS", "Command1", 0, 0},
-        {"Combo3", "Label11", "OPUS TITLE", "OPUS TITLE", "Command3", 0, 1},
-        {"Combo4", "Label12", "ORCHESTRAS", "ORCHESTRAS", "Command4", 0, 2},
-        {"Combo2", "Label10", "CONDUCTORS", "CONDUCTORS", "Command2", 0, 3},
-        {"Combo6", "Label14", "SOLOISTS   A - K", "SOLOISTS  A - K", "Command6", 1, 0},
-        {"Combo7", "Label15", "SOLOISTS   L - Z", "SOLOISTS  L - Z", "Command7", 1, 1},
-        {"Combo8", "Label16", "VOCAL-CHOIR", "VOCAL-CHOIR", "Command8", 1, 2},
-        {"Combo9", "Label17", "LABELS", "LABELS", "Command9", 1, 3},
+        {ComposersList, ComposersTitle, "COMPOSERS", "COMPOSERS", AddComposerButton, 0, 0},
+        {TitlesList, TitlesTitle, "OPUS TITLE", "OPUS TITLE", AddTitleButton, 0, 1},
+        {OrchestrasList, OrchestrasTitle, "ORCHESTRAS", "ORCHESTRAS", AddOrchestraButton, 0, 2},
+        {ConductorsList, ConductorsTitle, "CONDUCTORS", "CONDUCTORS", AddConductorButton, 0, 3},
+        {SoloistsAKList, SoloistsAKTitle, "SOLOISTS   A - K", "SOLOISTS  A - K", AddSoloistAKButton, 1, 0},
+        {SoloistsLZList, SoloistsLZTitle, "SOLOISTS   L - Z", "SOLOISTS  L - Z", AddSoloistLZButton, 1, 1},
+        {VocalList, VocalTitle, "VOCAL-CHOIR", "VOCAL-CHOIR", AddVocalButton, 1, 2},
+        {LabelsList, LabelsTitle, "LABELS", "LABELS", AddLabelButton, 1, 3},
     };
     for (const auto& l : lists) {
         int lx = l.col == 0 ? 360 : 5760;
@@ -164,10 +169,10 @@ void FrmIstoriki::buildControls()
         addControl(button(l.add, "Add", "", {lx + 4275, ly + 210, 495, 375}, LightYellow));
     }
     // The instruments list has no file and no handler; it stays hidden.
-    Control& instrumentsTitle = addControl(label("Label13", "INSTRUMENTS", {5760, 8400, 4215, 240}, listFont()));
+    Control& instrumentsTitle = addControl(label(InstrumentsTitle, "INSTRUMENTS", {5760, 8400, 4215, 240}, listFont()));
     instrumentsTitle.visible = false;
     Control instruments;
-    instruments.name = "Combo5";
+    instruments.name = InstrumentsList;
     instruments.kind = ControlKind::ComboBox;
     instruments.text = "INSTRUMENTS";
     instruments.rect = {5760, 8640, 4215, 315};
@@ -176,11 +181,11 @@ void FrmIstoriki::buildControls()
     addControl(std::move(instruments));
 
     // The cover panel, beyond the right edge of the narrow window.
-    Control& coverCaption = addControl(label("Label19", "", {11280, 150, 2700, 255}));
+    Control& coverCaption = addControl(label(CoverCaption, "", {11280, 150, 2700, 255}));
     coverCaption.tooltip = "Click to copy to Clipboard";
-    Control& back = addControl(label("Label20", "BACK", {14040, 150, 720, 255}));
+    Control& back = addControl(label(BackCoverLabel, "BACK", {14040, 150, 720, 255}));
     back.tooltip = "Click to view Back Cover";
-    Control& cover = addControl(picture("Image2", ControlKind::Image, "Click to enlarge the image", {11280, 480, 3615, 5415}));
+    Control& cover = addControl(picture(CoverPicture, ControlKind::Image, "Click to enlarge the image", {11280, 480, 3615, 5415}));
     cover.border = true;
 
     setStatusPanels({"", "", "CAPS", "NUM", "DATE"}, "Program Message Area");
@@ -188,84 +193,81 @@ void FrmIstoriki::buildControls()
 
 void FrmIstoriki::buildMenus()
 {
-    auto top = [&](const char* name, const char* caption) { addMenu({name, caption, "", "", true, true, false}); };
-    auto item = [&](const char* parent, const char* name, const char* caption, const char* shortcut = "") {
-        addMenu({name, caption, shortcut, parent, true, true, false});
-    };
-    auto separator = [&](const char* parent) { addMenu({"", "-", "", parent, true, true, true}); };
+    using M = MenuLine;
+    addMenus({
+        M::menu(FileMenu, "&File"),
+        M::item(CoverImageItem, "Cover Image", "Ctrl+G"),
+        M::item(BackUpItem, "&BackUp", "Ctrl+B"),
+        M::item(MediaCountingItem, "&Media Counting", "Ctrl+M"),
+        M::separator(),
+        M::item(MenuKeyItem, "\xCC" "enu      F10"),
+        M::separator(),
+        M::item(ExitItem, "E&xit         Alt+X"),
 
-    top("mnuFile", "&File");
-    item("mnuFile", "mnuCoverImage", "Cover Image", "Ctrl+G");
-    item("mnuFile", "mnuBackUp", "&BackUp", "Ctrl+B");
-    item("mnuFile", "mnuCountMedia", "&Media Counting", "Ctrl+M");
-    separator("mnuFile");
-    item("mnuFile", "mnuMenu", "\xCC" "enu      F10");
-    separator("mnuFile");
-    item("mnuFile", "mnuEnd", "E&xit         Alt+X");
+        M::menu(ViewMenu, "Vie&w"),
+        M::item(NextItem, "Nex&t Opus No", "F2"),
+        M::item(PreviousItem, "P&revious Opus No", "F1"),
+        M::separator(),
+        M::item(MultiModeItem, "&Multi Mode      Alt+M"),
 
-    top("mnuView", "Vie&w");
-    item("mnuView", "mnuNext", "Nex&t Opus No", "F2");
-    item("mnuView", "mnuPrevious", "P&revious Opus No", "F1");
-    separator("mnuView");
-    item("mnuView", "mnuMulti", "&Multi Mode      Alt+M");
+        M::menu(EditMenu, "&Edit"),
+        M::item(NewItem, "&New Opus No", "F12"),
+        M::item(SaveItem, "&Save Opus No", "F3"),
+        M::item(PasteItem, "&Paste Opus No", "Shift+F12"),
+        M::separator(),
+        M::item(DeleteItem, "Delete Opus No", "Shift+Del"),
 
-    top("mnuEdit", "&Edit");
-    item("mnuEdit", "mnuNew", "&New Opus No", "F12");
-    item("mnuEdit", "mnuSave", "&Save Opus No", "F3");
-    item("mnuEdit", "mnuPaste", "&Paste Opus No", "Shift+F12");
-    separator("mnuEdit");
-    item("mnuEdit", "mnuDelete", "Delete Opus No", "Shift+Del");
+        M::menu(FindMenu, "Fin&d"),
+        M::item(OpusNumberItem, "Op&us No", "F4"),
+        M::separator(),
+        M::item(FindIdentityItem, "&Identity", "F5"),
+        M::item(FindComposerItem, "&Composer", "F6"),
+        M::item(FindTitleItem, "&Title", "F7"),
+        M::item(FindOrchestraItem, "&Orchestra", "F8"),
+        M::item(FindSoloistsItem, "&Soloists", "F9"),
+        M::item(FindCoverItem, "Co&ver", "F11"),
+        M::separator(),
+        M::item(FindAnyNameItem, "Any &Name", "Shift+F6"),
 
-    top("mnuFind", "Fin&d");
-    item("mnuFind", "mnuCodeNo", "Op&us No", "F4");
-    separator("mnuFind");
-    item("mnuFind", "mnuISBN", "&Identity", "F5");
-    item("mnuFind", "mnuAuthor", "&Composer", "F6");
-    item("mnuFind", "mnuTitle", "&Title", "F7");
-    item("mnuFind", "mnuAlloi", "&Orchestra", "F8");
-    item("mnuFind", "mnuEkdot", "&Soloists", "F9");
-    item("mnuFind", "mnuCover", "Co&ver", "F11");
-    separator("mnuFind");
-    item("mnuFind", "mnuAnyAuthorTitle", "Any &Name", "Shift+F6");
+        M::menu(SeekMenu, "See&k"),
+        M::item(SeekComposerTitleItem, "Composer and Title", "Ctrl+F6"),
+        M::item(SeekTitleOrchestraItem, "Title and Orchestra", "Ctrl+F7"),
+        M::item(SeekOrchestraSoloistsItem, "Orchestra and Soloists", "Ctrl+F8"),
+        M::separator(),
+        M::item(SeekTitleSoloistsItem, "Title and Soloists", "Ctrl+F9"),
+        M::item(SeekComposerOrchestraItem, "Composer and Orchestra", "Ctrl+F11"),
+        M::item(SeekComposerSoloistsItem, "Composer and Soloists", "Ctrl+F12"),
 
-    top("mnuSeek", "See&k");
-    item("mnuSeek", "mnuAuthorTitle", "Composer and Title", "Ctrl+F6");
-    item("mnuSeek", "mnuTitleAlloi", "Title and Orchestra", "Ctrl+F7");
-    item("mnuSeek", "mnuAlloiEkdot", "Orchestra and Soloists", "Ctrl+F8");
-    separator("mnuSeek");
-    item("mnuSeek", "mnuTitleEkdot", "Title and Soloists", "Ctrl+F9");
-    item("mnuSeek", "mnuAuthorAlloi", "Composer and Orchestra", "Ctrl+F11");
-    item("mnuSeek", "mnuAuthorEkdot", "Composer and Soloists", "Ctrl+F12");
+        M::menu(LookupMenu, "ID+Lookup"),
+        M::item(LookupComposerItem, "Composer and Identity", "Ctrl+Shift+F6"),
+        M::item(LookupTitleItem, "Title and Identity", "Ctrl+Shift+F7"),
+        M::item(LookupOrchestraItem, "Orchestra/Conductor and Identity", "Ctrl+Shift+F8"),
+        M::item(LookupSoloistsItem, "Soloists and identity", "Ctrl+Shift+F9"),
+        M::item(LookupCoverItem, "Cover and Identity", "Ctrl+Shift+F11"),
 
-    top("mnuLookup", "ID+Lookup");
-    item("mnuLookup", "mnuIDComposer", "Composer and Identity", "Ctrl+Shift+F6");
-    item("mnuLookup", "mnuIDtitle", "Title and Identity", "Ctrl+Shift+F7");
-    item("mnuLookup", "mnuIDorchestra", "Orchestra/Conductor and Identity", "Ctrl+Shift+F8");
-    item("mnuLookup", "mnuIDsoloists", "Soloists and identity", "Ctrl+Shift+F9");
-    item("mnuLookup", "mnuIDcover", "Cover and Identity", "Ctrl+Shift+F11");
+        M::menu(IdSearchMenu, "ID+Search"),
+        M::item(IdSearchComposerTitleItem, "Composer and Title and Identity", "Ctrl+Shift+F1"),
+        M::item(IdSearchComposerOrchestraItem, "Composer and &Orchestra and Identity", "Ctrl+Shift+F2"),
+        M::item(IdSearchComposerSoloistItem, "Composer and Soloist and Identity", "Ctrl+Shift+F3"),
+        M::item(IdSearchComposerCoverItem, "Composer and Cover and identity", "Ctrl+Shift+F4"),
 
-    top("mnuIDSearch", "ID+Search");
-    item("mnuIDSearch", "mnuIDComposerTitle", "Composer and Title and Identity", "Ctrl+Shift+F1");
-    item("mnuIDSearch", "mnuIDComposerOrchestra", "Composer and &Orchestra and Identity", "Ctrl+Shift+F2");
-    item("mnuIDSearch", "mnuIDComposerSoloist", "Composer and Soloist and Identity", "Ctrl+Shift+F3");
-    item("mnuIDSearch", "mnuIDComposerCover", "Composer and Cover and identity", "Ctrl+Shift+F4");
+        M::menu(SortMenu, "So&rt"),
+        M::item(SortByComposerItem, "Sort by &Composer"),
+        M::item(SortByIdentityItem, "Sort by &Identity"),
 
-    top("mnuSort", "So&rt");
-    item("mnuSort", "mnuSortComp", "Sort by &Composer");
-    item("mnuSort", "mnuSortId", "Sort by &Identity");
+        M::menu(PrintRangeMenu, "PrintRan&ge"),
+        M::item(PrintCollectionItem, "P&rint Collection (6/A4)", "Ctrl+R"),
+        M::item(PrintForFilingItem, "Print for &Filing (3/A4)", "Ctrl+F"),
 
-    top("mnuPrintRangeMenu", "PrintRan&ge");
-    item("mnuPrintRangeMenu", "mnuPrintCollection", "P&rint Collection (6/A4)", "Ctrl+R");
-    item("mnuPrintRangeMenu", "mnuPrintRange", "Print for &Filing (3/A4)", "Ctrl+F");
+        M::menu(DedicationMenu, "K. Andreou"),
+        M::item(DedicationItem, "K. Andreou"),
 
-    top("mnuDedication", "K. Andreou");
-    item("mnuDedication", "mnuDedicationItem", "K. Andreou");
-
-    top("mnuAbout", "&Help");
-    item("mnuAbout", "mnuHelp", "Shortcut Keys", "Shift+F1");
-    item("mnuAbout", "mnuHelp1", "Help", "Ctrl+F1");
-    separator("mnuAbout");
-    item("mnuAbout", "mnuAbout1", "About ...");
+        M::menu(HelpMenu, "&Help"),
+        M::item(ShortcutKeysItem, "Shortcut Keys", "Shift+F1"),
+        M::item(HelpItem, "Help", "Ctrl+F1"),
+        M::separator(),
+        M::item(AboutItem, "About ..."),
+    });
 }
 
 } // namespace melodrion

@@ -3,6 +3,7 @@
 #include "framework/application.h"
 #include "framework/errors.h"
 #include "framework/text_files.h"
+#include "record_window/frm_istoriki_names.h"
 
 #include <fstream>
 
@@ -23,14 +24,14 @@ struct LookupList {
 
 // In the order the lists load.
 constexpr LookupList kLists[] = {
-    {"Combo1", "Composers.txt", "Command1", "Composer <", Field::Composer, PickRule::FillOnly, ""},
-    {"Combo2", "Conductors.txt", "Command2", "Conductor <", Field::Orchestra, PickRule::FillOrAppend, "  "},
-    {"Combo3", "Title.txt", "Command3", "Title text <", Field::Title, PickRule::FillOrAppend, " "},
-    {"Combo4", "Orchestras.txt", "Command4", "Orchestra <", Field::Orchestra, PickRule::FillOrAppend, "  "},
-    {"Combo6", "AKSoloists.txt", "Command6", "Soloist <", Field::Soloists, PickRule::AlwaysAppend, "  "},
-    {"Combo7", "LZSoloists.txt", "Command7", "Soloist <", Field::Soloists, PickRule::AlwaysAppend, "  "},
-    {"Combo8", "Vocal.txt", "Command8", "Vocal/Choir <", Field::Soloists, PickRule::AlwaysAppend, "  "},
-    {"Combo9", "Labels.txt", "Command9", "Label <", Field::Cover, PickRule::FillOrAppend, "  "},
+    {record_window::ComposersList, "Composers.txt", record_window::AddComposerButton, "Composer <", Field::Composer, PickRule::FillOnly, ""},
+    {record_window::ConductorsList, "Conductors.txt", record_window::AddConductorButton, "Conductor <", Field::Orchestra, PickRule::FillOrAppend, "  "},
+    {record_window::TitlesList, "Title.txt", record_window::AddTitleButton, "Title text <", Field::Title, PickRule::FillOrAppend, " "},
+    {record_window::OrchestrasList, "Orchestras.txt", record_window::AddOrchestraButton, "Orchestra <", Field::Orchestra, PickRule::FillOrAppend, "  "},
+    {record_window::SoloistsAKList, "AKSoloists.txt", record_window::AddSoloistAKButton, "Soloist <", Field::Soloists, PickRule::AlwaysAppend, "  "},
+    {record_window::SoloistsLZList, "LZSoloists.txt", record_window::AddSoloistLZButton, "Soloist <", Field::Soloists, PickRule::AlwaysAppend, "  "},
+    {record_window::VocalList, "Vocal.txt", record_window::AddVocalButton, "Vocal/Choir <", Field::Soloists, PickRule::AlwaysAppend, "  "},
+    {record_window::LabelsList, "Labels.txt", record_window::AddLabelButton, "Label <", Field::Cover, PickRule::FillOrAppend, "  "},
 };
 
 void pick(FrmIstoriki& w, const LookupList& l)

@@ -2,10 +2,13 @@
 
 #include "framework/application.h"
 #include "framework/errors.h"
+#include "record_window/cover_windows/frm_cover_picture_names.h"
 
 #include <string>
 
 namespace melodrion {
+
+using namespace cover_window;
 
 namespace {
 
@@ -42,39 +45,39 @@ FrmCoverPicture::FrmCoverPicture(Application& app, std::string name) : Form(app,
     setBorderStyle(true, false);
     setSize(10485, 9960);
     setCaption(CoverWindowCaption);
-    addControl(pictureBox("Image1", {120, 120, 10095, 8055}));
-    addControl(pictureBox("Image2", {0, 0, 6855, 9615}));
-    addControl(copyButton("Command1", {9000, 9000, 1215, 615}));
-    addControl(copyButton("Command2", {9480, 8280, 735, 1335}));
-    onClick("Command1", [this] { copyCoverPicture(*this, "Image1"); });
-    onClick("Command2", [this] { copyCoverPicture(*this, "Image2"); });
+    addControl(pictureBox(WidePicture, {120, 120, 10095, 8055}));
+    addControl(pictureBox(TallPicture, {0, 0, 6855, 9615}));
+    addControl(copyButton(CopyWideButton, {9000, 9000, 1215, 615}));
+    addControl(copyButton(CopyTallButton, {9480, 8280, 735, 1335}));
+    onClick(CopyWideButton, [this] { copyCoverPicture(*this, WidePicture); });
+    onClick(CopyTallButton, [this] { copyCoverPicture(*this, TallPicture); });
 }
 
 void FrmCoverPicture::clearPictures()
 {
-    clearPicture("Image1");
-    clearPicture("Image2");
+    clearPicture(WidePicture);
+    clearPicture(TallPicture);
 }
 
 void FrmCoverPicture::hideCopyButtons()
 {
-    setVisible("Command1", false);
-    setVisible("Command2", false);
+    setVisible(CopyWideButton, false);
+    setVisible(CopyTallButton, false);
 }
 
 void FrmCoverPicture::place(const std::string& hostPath)
 {
-    loadWholePicture(*this, "Image1", hostPath);
-    const Control& wide = control("Image1");
+    loadWholePicture(*this, WidePicture, hostPath);
+    const Control& wide = control(WidePicture);
     if (wide.pictureHeight < wide.pictureWidth) {
-        setVisible("Command1", true);
-        setVisible("Command2", false);
+        setVisible(CopyWideButton, true);
+        setVisible(CopyTallButton, false);
         return;
     }
-    clearPicture("Image1");
-    loadWholePicture(*this, "Image2", hostPath);
-    setVisible("Command1", false);
-    setVisible("Command2", true);
+    clearPicture(WidePicture);
+    loadWholePicture(*this, TallPicture, hostPath);
+    setVisible(CopyWideButton, false);
+    setVisible(CopyTallButton, true);
 }
 
 void copyCoverPicture(Form& form, const std::string& imageBox)
