@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/errors.h"
 #include "storage/catalog_record.h"
 
 #include <filesystem>
@@ -11,9 +12,9 @@ namespace melodrion::tools {
 
 // A fault in one of the readable sources under data/, named by file and line so the build
 // output points straight at it.
-class SourceError : public std::runtime_error {
+class SourceError : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SourceError(const std::string& what) : Failure(Condition::General, what) {}
 };
 
 // A sample cover the build paints for an entry: its shape decides the picture's proportions.

@@ -27,7 +27,7 @@ using namespace melodrion::exchange;
 std::string typedText(const std::string& utf8, const char* option)
 {
     if (firstMalformedByte(utf8))
-        throw UsageFault(std::string(option) + ": the text is not UTF-8");
+        throw UsageError(std::string(option) + ": the text is not UTF-8");
     return codepage::fromUtf8(utf8);
 }
 
@@ -37,7 +37,7 @@ Format formatOf(const Request& r, const std::string& fallbackName)
         return *formatNamed(r.format);
     if (auto f = formatOfName(fallbackName))
         return *f;
-    throw UsageFault("give --format csv, tsv or json: the name " + fallbackName + " does not tell");
+    throw UsageError("give --format csv, tsv or json: the name " + fallbackName + " does not tell");
 }
 
 std::string partialText(const CatalogueFacts& f)
@@ -108,7 +108,7 @@ int runExport(const Request& r)
     const RecordFile file(r.file, RecordFile::ReadOnly{});
     std::error_code ec;
     if (!r.output.empty() && r.output != "-" && std::filesystem::equivalent(r.output, r.file, ec))
-        throw UsageFault("-o " + r.output + " is the record file itself; the export would replace the catalogue");
+        throw UsageError("-o " + r.output + " is the record file itself; the export would replace the catalogue");
     const auto out = r.output.empty() || r.output == "-" ? descriptorSink(STDOUT_FILENO, "standard output")
                                                          : fileSink(r.output);
     ProgressLine line("export", "entries");
@@ -120,17 +120,13 @@ int runImport(const Request& r)
 {
     ImportOptions o;
     o.format = formatOf(r, r.input);
-    try {
-        if (r.columns)
-            o.columns = mappedColumns(*r.columns);
-    } catch (const UsageError& e) {
-        throw UsageFault(e.what());
-    }
+    if (r.columns)
+        o.columns = mappedColumns(*r.columns);
     o.replace = r.replace;
     o.dryRun = r.dryRun;
     std::error_code ec;
     if (r.input != "-" && std::filesystem::equivalent(r.input, r.file, ec))
-        throw UsageFault(r.input + " is the record file itself, not rows to import");
+        throw UsageError(r.input + " is the record file itself, not rows to import");
     const InputText in(r.input);
     ImportResult result;
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/errors.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,11 +11,8 @@ namespace melodrion::tool {
 constexpr int ExitFailed = 1; // a failed check, a failed read or write
 constexpr int ExitUsage = 2;
 
-// A command asked for in a way that cannot work; told as a usage error.
-class UsageFault : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A command asked for in a way that cannot work is a UsageError (framework/errors.h), told with
+// ExitUsage.
 
 // What the command line asked for.
 struct Request {

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 
+#include "framework/errors.h"
 #include "framework/version.h"
 
 #include <CLI/CLI.hpp>
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
         if (!std::cout)
             throw std::runtime_error("cannot write to standard output");
         return status;
-    } catch (const UsageFault& e) {
+    } catch (const melodrion::UsageError& e) {
         std::fprintf(stderr, "melodrion-tool: %s\n", e.what());
         return ExitUsage;
     } catch (const std::exception& e) {

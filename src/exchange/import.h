@@ -3,6 +3,8 @@
 #include "exchange.h"
 #include "input_text.h"
 
+#include "framework/errors.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -15,15 +17,11 @@ namespace melodrion::exchange {
 
 // A fault in what was to be imported (bad UTF-8, a missing column, a row of the wrong length, a
 // syntax fault); the catalogue is left as it was.
-class ImportError : public std::runtime_error {
+class ImportError : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ImportError(const std::string& what) : Failure(Condition::General, what) {}
 };
-// A fault in how the import was asked for (an unknown field name in a column map).
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A fault in how the import was asked for (an unknown field name in a column map) is a UsageError.
 
 // Which column of the input (or key of its objects) each field is read from.
 struct ColumnMap {

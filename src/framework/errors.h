@@ -27,6 +27,18 @@ enum class Condition : int {
     PathNotFound = 76,
 };
 
+// Every failure the program raises is a Failure, or one of the kinds below derived from it, each
+// for one sort of fault:
+//   WriteFailure (file_set.h)         a write that did not take place; the files are as they were
+//   NoSuchName                        a handler bound to a name its window lacks (a fault of the program)
+//   UsageError                        a command asked for in a way that cannot work (an option, a column map)
+//   exchange::ImportError (import.h)  rows to import that cannot be read; the catalogue is as it was
+//   tools::SourceError (data_source.h) a fault in a readable source of the build's sample data
+// A handler that treats a failure catches Failure and tests its condition; Application::deliver
+// shows one that no handler treats and the program goes on. Two throws are not failures on
+// purpose: ProgramEnded (application.h), which unwinds the handlers when the program ends, and the
+// scripted driver's ScriptError (script_platform.h), which must pass every handler's catch of a
+// Failure to end the scenario where it stands.
 class Failure : public std::runtime_error {
 public:
     Failure(Condition condition, const std::string& what)
@@ -44,6 +56,13 @@ private:
 class NoSuchName : public Failure {
 public:
     explicit NoSuchName(const std::string& what) : Failure(Condition::General, what) {}
+};
+
+// A command asked for in a way that cannot work: an unknown option value, a column map naming no
+// field, an output that is the record file itself. Told as a usage error, with its own exit status.
+class UsageError : public Failure {
+public:
+    explicit UsageError(const std::string& what) : Failure(Condition::General, what) {}
 };
 
 // Maps an errno value from a failed system call to the condition a handler sees.

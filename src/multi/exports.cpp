@@ -1,4 +1,5 @@
 #include "frm_multi.h"
+#include "skip_on_failure.h"
 
 #include "framework/application.h"
 #include "framework/file_set.h"
@@ -80,10 +81,7 @@ char* putLine(char* to, const char* entry, const ExportKind& k, bool full, std::
 std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std::string& filter, OutputFile& out)
 {
     std::optional<RecordScanner> scanner;
-    try {
-        scanner.emplace(w.recordFile());
-    } catch (const std::exception&) {
-    }
+    skipIfItFails([&] { scanner.emplace(w.recordFile()); });
     static const std::string blankEntry(RecordLength, ' '); // an entry that cannot be read
     const FieldLayout& identity = kFieldLayout[static_cast<std::size_t>(Field::Identity)];
     std::int64_t saved = 0;
@@ -95,11 +93,8 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
     for (std::int64_t i = 1; i <= w.RecordCount; ++i) {
         ++w.CurrentNo;
         e = blankEntry.data();
-        try {
-            if (scanner)
-                e = scanner->entry(w.CurrentNo);
-        } catch (const std::exception&) {
-        }
+        if (scanner)
+            skipIfItFails([&] { e = scanner->entry(w.CurrentNo); });
         if (!filter.empty() && !occursIn({e + identity.offset, identity.width}, filter, rare))
             continue;
         if (!filter.empty())

@@ -1,6 +1,7 @@
 #include "multi_search.h"
 
 #include "frm_multi.h"
+#include "skip_on_failure.h"
 
 #include "framework/application.h"
 #include "framework/file_set.h"
@@ -148,15 +149,6 @@ std::vector<MultiMember> buildFamily()
 }
 
 
-// A step of the run: a failure skips it and the run goes on with the next one.
-template <class Step> void attempt(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 // A page printed in a run: a printer failure does not stop the run but is told, once a page.
 void printPage(FrmMulti& w)
 {
@@ -225,11 +217,11 @@ void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
     if (answer == MsgResult::Yes) {
         w.SearchLabel = m.label;
         printPage(w);
-        attempt([&] { w.drawing().clear(); });
+        skipIfItFails([&] { w.drawing().clear(); });
         if (!(matchAtLastEntry && m.lastMatchYesKeepsPrint))
             w.setMenuEnabled(multi_window::PrintShownItem, false);
     } else if (answer == MsgResult::No) {
-        attempt([&] { exportAndTell(w); });
+        skipIfItFails([&] { exportAndTell(w); });
         w.setMenuEnabled(multi_window::SaveShownItem, false);
     }
     w.showCA();
@@ -251,9 +243,9 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
     removeFile(paths.host(LongResultFile));
     removeFile(paths.host(ShortResultFile));
     w.setStatus(2, "");
-    attempt([&] { createFile(paths.host(LongResultFile)); });
+    skipIfItFails([&] { createFile(paths.host(LongResultFile)); });
     if (m.createsShortFile)
-        attempt([&] { createFile(paths.host(ShortResultFile)); });
+        skipIfItFails([&] { createFile(paths.host(ShortResultFile)); });
     // The pages saved from here to the search's end go through one open set of the result files.
     struct HeldResults {
         FrmMulti& w;
@@ -291,7 +283,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
 
     bool matchSeen = false;
     std::optional<RecordScanner> scanner;
-    attempt([&] { scanner.emplace(w.recordFile()); });
+    skipIfItFails([&] { scanner.emplace(w.recordFile()); });
     const std::int64_t count = w.RecordCount;
     MatchesAhead ahead(w.recordFile(), probes, count);
     for (;;) {
@@ -311,7 +303,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
             // An entry that cannot be read matches nothing.
             bool match = false;
             if (scanner && ahead.mayMatch(pos))
-                attempt([&] {
+                skipIfItFails([&] {
                     match = entryMatches(scanner->entry(static_cast<std::int32_t>(pos)), probes);
                     scanner->prefetch(static_cast<std::int32_t>(ahead.following(pos)));
                 });
@@ -335,7 +327,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
         ++listedOnPage;
         w.CurrentNo = static_cast<std::int32_t>(pos);
         // The entry is where the scan just saw it: listed from there, as ShowCR would read it.
-        attempt([&] {
+        skipIfItFails([&] {
             std::memcpy(w.RecordBuffer.bytes(), scanner->entry(static_cast<std::int32_t>(pos)), RecordLength);
             w.listRecordBuffer();
         });
@@ -349,7 +341,7 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
                 if (m.pageYesDisablesPrint)
                     w.setMenuEnabled(multi_window::PrintShownItem, false);
             } else if (answer == MsgResult::No) {
-                attempt([&] { exportAndTell(w); });
+                skipIfItFails([&] { exportAndTell(w); });
                 w.ClearArrays();
                 w.drawing().clear();
             } else {
