@@ -31,20 +31,25 @@ constexpr const char* ComposerAnd = "Search for Composer and:";
 constexpr const char* AndIdentityText = "and Identity text:";
 constexpr const char* AndIdentityPiece = " and Identity text ";
 
-MultiMember find(const char* menu, const char* title, const char* prompt, std::vector<Field> fields,
-                 const char* prefix, const char* label)
+// The multi window's box titles are written here without the product title that opens them.
+std::string boxTitle(const std::string& title) { return std::string(ProductTitle) + ": " + title; }
+
+SearchMember find(const char* menu, const char* title, const char* prompt, std::vector<Field> fields,
+                  const char* prefix, const char* label)
 {
-    return {menu, {{title, prompt, std::move(fields), prefix}}, nullptr, label};
+    return {.menu = menu, .inputs = {{boxTitle(title), prompt, std::move(fields), prefix}}, .label = label};
 }
 
-MultiMember seek(const char* menu, std::vector<MultiInput> inputs, const char* refusal, const char* label)
+SearchMember seek(const char* menu, std::vector<SearchInput> inputs, const char* refusal, const char* label)
 {
-    return {menu, std::move(inputs), refusal, label};
+    for (auto& in : inputs)
+        in.title = boxTitle(in.title);
+    return {.menu = menu, .inputs = std::move(inputs), .refusal = refusal, .label = label};
 }
 
-std::vector<MultiMember> buildFamily()
+std::vector<SearchMember> buildFamily()
 {
-    std::vector<MultiMember> family = {
+    std::vector<SearchMember> family = {
         find(multi_window::FindIdentityItem, "Find Identity", "Find Identity:", {F::Identity}, "Identity ", "Searching for Identity:"),
         find(multi_window::FindComposerItem, "Find Composer", "Find Composer:", {F::Composer}, "Composer ", "Searching for Composer:"),
         find(multi_window::FindTitleItem, "Find Title", "Find Title:", {F::Title}, "Text title ", "Searching for Title:"),
@@ -210,7 +215,7 @@ void removeFile(const std::filesystem::path& path)
 }
 
 // The question asked after the last match, for the page on screen.
-void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
+void lastPage(FrmMulti& w, const SearchMember& m, bool matchAtLastEntry)
 {
     Application& app = w.app();
     MsgResult answer = message(app, "Shall I print the Last Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -229,13 +234,13 @@ void lastPage(FrmMulti& w, const MultiMember& m, bool matchAtLastEntry)
 
 } // namespace
 
-const std::vector<MultiMember>& multiFamily()
+const std::vector<SearchMember>& multiFamily()
 {
-    static const std::vector<MultiMember> family = buildFamily();
+    static const std::vector<SearchMember> family = buildFamily();
     return family;
 }
 
-void runMultiSearch(FrmMulti& w, const MultiMember& m)
+void runMultiSearch(FrmMulti& w, const SearchMember& m)
 {
     Application& app = w.app();
     const PathMap& paths = app.paths();
@@ -263,23 +268,13 @@ void runMultiSearch(FrmMulti& w, const MultiMember& m)
     std::int64_t scanStart = 1;
     w.SearchCounter = 0;
 
-    // Every input box is shown, even after one was left empty; only then is the request judged.
-    std::vector<Probe> probes;
-    bool allTyped = true;
-    for (const auto& in : m.inputs) {
-        Probe p{app.platform().askText(in.prompt, std::string("Melodrion 5.0x64: ") + in.title), {}};
-        for (Field f : in.fields)
-            p.fields.push_back(kFieldLayout[static_cast<std::size_t>(f)]);
-        allTyped = allTyped && !p.text.empty();
-        probes.push_back(std::move(p));
-    }
-    if (!allTyped) {
-        if (m.refusal)
-            message(app, m.refusal, MsgIcon::Warning);
+    auto asked = askSearchTexts(app, m);
+    if (!asked) {
         w.setMenuEnabled(multi_window::PrintShownItem, false);
         w.setMenuEnabled(multi_window::SaveShownItem, false);
         return;
     }
+    const std::vector<Probe>& probes = *asked;
 
     bool matchSeen = false;
     std::optional<RecordScanner> scanner;

@@ -21,104 +21,106 @@ constexpr const char* WereNotFound = " were Not Found";
 constexpr const char* AndIdentityText = "and Identity text:";
 constexpr const char* ComposerAnd = "Search for Composer and:";
 
-FindMember find(const char* menu, const char* button, const char* prompt, const char* title,
-                std::vector<Field> fields, const char* label)
+SearchMember find(const char* menu, const char* button, const char* title, const char* prompt,
+                  std::vector<Field> fields, const char* label)
 {
-    return {menu, button, {{prompt, title, std::move(fields), label}}, nullptr, WasNotFound};
+    return {.menu = menu, .button = button, .inputs = {{title, prompt, std::move(fields), label}},
+            .notFoundEnd = WasNotFound};
 }
 
-FindMember seek(const char* menu, std::vector<FindInput> inputs, const char* refusal)
+SearchMember seek(const char* menu, std::vector<SearchInput> inputs, const char* refusal)
 {
-    return {menu, nullptr, std::move(inputs), refusal, WereNotFound};
+    return {.menu = menu, .inputs = std::move(inputs), .refusal = refusal, .notFoundEnd = WereNotFound};
 }
 
-std::vector<FindMember> buildFamily()
+std::vector<SearchMember> buildFamily()
 {
     return {
-        find(record_window::FindIdentityItem, record_window::FindIdentityButton, "Find Identity:", "Melodrion 5.0x64: Find Identity", {F::Identity}, "CD Identiry "),
-        find(record_window::FindComposerItem, record_window::FindComposerButton, "Find Composer:", "Melodrion 5.0x64: Find Composer", {F::Composer}, "Composer "),
-        find(record_window::FindTitleItem, record_window::FindTitleButton, "Find Title:", "Melodrion 5.0x64: Find Title", {F::Title}, "Text "),
-        find(record_window::FindOrchestraItem, record_window::FindOrchestraButton, "Find Orchestra/Conductor:", "Melodrion 5.0x64: Find Orchestra/Conductor",
+        find(record_window::FindIdentityItem, record_window::FindIdentityButton, "Melodrion 5.0x64: Find Identity", "Find Identity:", {F::Identity}, "CD Identiry "),
+        find(record_window::FindComposerItem, record_window::FindComposerButton, "Melodrion 5.0x64: Find Composer", "Find Composer:", {F::Composer}, "Composer "),
+        find(record_window::FindTitleItem, record_window::FindTitleButton, "Melodrion 5.0x64: Find Title", "Find Title:", {F::Title}, "Text "),
+        find(record_window::FindOrchestraItem, record_window::FindOrchestraButton, "Melodrion 5.0x64: Find Orchestra/Conductor", "Find Orchestra/Conductor:",
              {F::Orchestra}, "Orchestra/Conductor "),
-        find(record_window::FindSoloistsItem, record_window::FindSoloistsButton, "Find Soloist:", "Melodrion 5.0x64: Find Soloist", {F::Soloists}, "Soloist "),
-        find(record_window::FindCoverItem, record_window::FindCoverButton, "Find Text in Cover:", "Melodrion 5.0x64: Find Text in Cover", {F::Cover}, "The text "),
+        find(record_window::FindSoloistsItem, record_window::FindSoloistsButton, "Melodrion 5.0x64: Find Soloist", "Find Soloist:", {F::Soloists}, "Soloist "),
+        find(record_window::FindCoverItem, record_window::FindCoverButton, "Melodrion 5.0x64: Find Text in Cover", "Find Text in Cover:", {F::Cover}, "The text "),
         find(record_window::FindAnyNameItem, nullptr,
+             "Melodrion 5.0x64: Find Any Name",
              "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:",
-             "Melodrion 5.0x64: Find Any Name", {F::Soloists, F::Orchestra, F::Title, F::Composer}, "Name "),
+             {F::Soloists, F::Orchestra, F::Title, F::Composer}, "Name "),
 
         seek(record_window::SeekComposerTitleItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search for Composer and Title", {F::Composer}, "Composer "},
-              {"and Title:", "Melodrion 5.0x64: Search for Title and Composer", {F::Title}, " and Title Text "}},
+             {{"Melodrion 5.0x64: Search for Composer and Title", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search for Title and Composer", "and Title:", {F::Title}, " and Title Text "}},
              "Please type both the name of the Composer and the Title text"),
         seek(record_window::SeekTitleOrchestraItem,
-             {{"Search for Title and:", "Melodrion 5.0x64: Search for Title and Orchestra", {F::Title}, "Title Text "},
-              {"and Orchestra/Conductor:", "Melodrion 5.0x64: Search for Orchestra and Title", {F::Orchestra},
+             {{"Melodrion 5.0x64: Search for Title and Orchestra", "Search for Title and:", {F::Title}, "Title Text "},
+              {"Melodrion 5.0x64: Search for Orchestra and Title", "and Orchestra/Conductor:", {F::Orchestra},
                " and Orchestra/Conductor "}},
              "Please type both Title text and the Orchestra/Conductor"),
         seek(record_window::SeekOrchestraSoloistsItem,
-             {{"Search for Orchestra/Conductor and:", "Melodrion 5.0x64: Search for Orchestra and Soloist",
+             {{"Melodrion 5.0x64: Search for Orchestra and Soloist", "Search for Orchestra/Conductor and:",
                {F::Orchestra}, "Orchestra/Conductor "},
-              {"and Soloist:", "Melodrion 5.0x64: Search for Soloist and Orchestra", {F::Soloists}, " and Soloist "}},
+              {"Melodrion 5.0x64: Search for Soloist and Orchestra", "and Soloist:", {F::Soloists}, " and Soloist "}},
              "Please type both Orchestra/Conductor and Soloist Names"),
         seek(record_window::SeekTitleSoloistsItem,
-             {{"Search for Title and:", "Melodrion 5.0x64: Search for Title and Soloist", {F::Title}, "Text Title "},
-              {"and Soloist:", "Melodrion 5.0x64: Search for Soloist and Title", {F::Soloists}, " and Soloist "}},
+             {{"Melodrion 5.0x64: Search for Title and Soloist", "Search for Title and:", {F::Title}, "Text Title "},
+              {"Melodrion 5.0x64: Search for Soloist and Title", "and Soloist:", {F::Soloists}, " and Soloist "}},
              "Please type both Title Text and the Name of the Soloist"),
         seek(record_window::SeekComposerOrchestraItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search for Composer and Orchestra", {F::Composer}, "Composer "},
-              {"and Orchestra/Conductor:", "Melodrion 5.0x64: Search for Orchestra and Composer", {F::Orchestra},
+             {{"Melodrion 5.0x64: Search for Composer and Orchestra", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search for Orchestra and Composer", "and Orchestra/Conductor:", {F::Orchestra},
                " and Orchestra/Conductor "}},
              "Please type both the Composer and Orchestra/Conductor Names"),
         seek(record_window::SeekComposerSoloistsItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search for Composer and Soloist", {F::Composer}, "Composer "},
-              {"and Soloist:", "Melodrion 5.0x64: Search for Soloist and Composer", {F::Soloists}, " and Soloist "}},
+             {{"Melodrion 5.0x64: Search for Composer and Soloist", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search for Soloist and Composer", "and Soloist:", {F::Soloists}, " and Soloist "}},
              "Please type both Composer and Soloist Names"),
 
         seek(record_window::LookupComposerItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Identity", {F::Composer}, "Composer "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Identity, Composer", {F::Identity}, " and Identity Text "}},
+             {{"Melodrion 5.0x64: Search Composer, Identity", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search Identity, Composer", AndIdentityText, {F::Identity}, " and Identity Text "}},
              "Please type both the name of the Composer and the Identity text"),
         seek(record_window::LookupTitleItem,
-             {{"Search for Title and:", "Melodrion 5.0x64: Search Title and Identity", {F::Title}, "Title Text "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Title", {F::Identity}, " and Identity text "}},
+             {{"Melodrion 5.0x64: Search Title and Identity", "Search for Title and:", {F::Title}, "Title Text "},
+              {"Melodrion 5.0x64: Search Identity and Title", AndIdentityText, {F::Identity}, " and Identity text "}},
              "Please type both Title text and Identity text"),
         seek(record_window::LookupOrchestraItem,
-             {{"Search for Orchestra/Conductor and:", "Melodrion 5.0x64: Search Orchestra and Identity",
+             {{"Melodrion 5.0x64: Search Orchestra and Identity", "Search for Orchestra/Conductor and:",
                {F::Orchestra}, "Orchestra/Conductor "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Orchestra", {F::Identity},
+              {"Melodrion 5.0x64: Search Identity and Orchestra", AndIdentityText, {F::Identity},
                " and Identity text "}},
              "Please type both Orchestra/Conductor Names and  Identity text"),
         seek(record_window::LookupSoloistsItem,
-             {{"Soloist:", "Melodrion 5.0x64: Search Soloist and Identity", {F::Soloists}, "Soloist "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Soloist", {F::Identity}, " Identity text "}},
+             {{"Melodrion 5.0x64: Search Soloist and Identity", "Soloist:", {F::Soloists}, "Soloist "},
+              {"Melodrion 5.0x64: Search Identity and Soloist", AndIdentityText, {F::Identity}, " Identity text "}},
              "Please type both Soloist Names and Identity text"),
         seek(record_window::LookupCoverItem,
-             {{"Cover text:", "Melodrion 5.0x64: Search Cover and Identity", {F::Cover}, "Cover text "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Identity and Cover", {F::Identity}, " Identity text "}},
+             {{"Melodrion 5.0x64: Search Cover and Identity", "Cover text:", {F::Cover}, "Cover text "},
+              {"Melodrion 5.0x64: Search Identity and Cover", AndIdentityText, {F::Identity}, " Identity text "}},
              "Please type both Cover text and Identity text"),
 
         seek(record_window::IdSearchComposerTitleItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Title, Id.", {F::Composer}, "Composer "},
-              {"and Title:", "Melodrion 5.0x64: Search Title, Composer, Id.", {F::Title}, " and Title Text "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Title", {F::Identity}, " and Identity Text "}},
+             {{"Melodrion 5.0x64: Search Composer, Title, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search Title, Composer, Id.", "and Title:", {F::Title}, " and Title Text "},
+              {"Melodrion 5.0x64: Search Id., Composer, Title", AndIdentityText, {F::Identity}, " and Identity Text "}},
              "Please type the name of the Composer and the Title text and the Identity text."),
         seek(record_window::IdSearchComposerOrchestraItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Orchestra, Id.", {F::Composer}, "Composer "},
-              {"and Orchestra/Conductor", "Melodrion 5.0x64: Search Orchestra, Composer, Id.", {F::Orchestra},
+             {{"Melodrion 5.0x64: Search Composer, Orchestra, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search Orchestra, Composer, Id.", "and Orchestra/Conductor", {F::Orchestra},
                " and Orchestra/Conductor "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Orchestra", {F::Identity},
+              {"Melodrion 5.0x64: Search Id., Composer, Orchestra", AndIdentityText, {F::Identity},
                " and Identity Text "}},
              "Please type the name of the Composer and the Orchestra/Conductor and the Identity text."),
         seek(record_window::IdSearchComposerSoloistItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Soloist, Id.", {F::Composer}, "Composer "},
-              {"and Soloist:", "Melodrion 5.0x64: Search Soloist, Composer, Id.", {F::Soloists}, " and Soloist "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Soloist", {F::Identity},
+             {{"Melodrion 5.0x64: Search Composer, Soloist, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search Soloist, Composer, Id.", "and Soloist:", {F::Soloists}, " and Soloist "},
+              {"Melodrion 5.0x64: Search Id., Composer, Soloist", AndIdentityText, {F::Identity},
                " and Identity Text "}},
              "Please type the name of the Composer and the name of the Soloist and the Identity text."),
         seek(record_window::IdSearchComposerCoverItem,
-             {{ComposerAnd, "Melodrion 5.0x64: Search Composer, Cover, Id.", {F::Composer}, "Composer "},
-              {"and Cover text:", "Melodrion 5.0x64: Search Cover, Composer, Id.", {F::Cover}, " and Cover text "},
-              {AndIdentityText, "Melodrion 5.0x64: Search Id., Composer, Cover", {F::Identity}, " and Identity Text "}},
+             {{"Melodrion 5.0x64: Search Composer, Cover, Id.", ComposerAnd, {F::Composer}, "Composer "},
+              {"Melodrion 5.0x64: Search Cover, Composer, Id.", "and Cover text:", {F::Cover}, " and Cover text "},
+              {"Melodrion 5.0x64: Search Id., Composer, Cover", AndIdentityText, {F::Identity}, " and Identity Text "}},
              "Please type the name of the Composer, the Cover text and the Identity text"),
     };
 }
@@ -131,33 +133,22 @@ void noneOther(FrmIstoriki& w)
 
 } // namespace
 
-const std::vector<FindMember>& findFamily()
+const std::vector<SearchMember>& findFamily()
 {
-    static const std::vector<FindMember> family = buildFamily();
+    static const std::vector<SearchMember> family = buildFamily();
     return family;
 }
 
 
-void runFind(FrmIstoriki& w, const FindMember& member)
+void runFind(FrmIstoriki& w, const SearchMember& member)
 {
     Application& app = w.app();
     w.SearchCounter = 0;
 
-    // Every input box is shown, even after one was left empty; only then is the request judged.
-    std::vector<Probe> probes;
-    bool allTyped = true;
-    for (const auto& in : member.inputs) {
-        Probe p{app.platform().askText(in.prompt, in.title), {}};
-        for (Field f : in.fields)
-            p.fields.push_back(kFieldLayout[static_cast<std::size_t>(f)]);
-        allTyped = allTyped && !p.text.empty();
-        probes.push_back(std::move(p));
-    }
-    if (!allTyped) {
-        if (member.refusal)
-            message(app, member.refusal, MsgIcon::Warning);
+    auto asked = askSearchTexts(app, member);
+    if (!asked)
         return;
-    }
+    const std::vector<Probe>& probes = *asked;
 
     RecordScanner scanner(w.recordFile());
     MatchesAhead ahead(w.recordFile(), probes, w.RecordCount);
@@ -203,7 +194,7 @@ void runFind(FrmIstoriki& w, const FindMember& member)
     }
     std::string text;
     for (std::size_t i = 0; i < probes.size(); ++i)
-        text.append(member.inputs[i].notFoundLabel).append(probes[i].text);
+        text.append(member.inputs[i].notFoundPiece).append(probes[i].text);
     message(app, text + member.notFoundEnd, MsgIcon::Information);
     w.ShowCR();
 }

@@ -30,7 +30,7 @@ std::vector<Question> questions()
             all.push_back({in.prompt, in.title});
     for (const auto& member : multiFamily())
         for (const auto& in : member.inputs)
-            all.push_back({in.prompt, std::string("Melodrion 5.0x64: ") + in.title});
+            all.push_back({in.prompt, in.title});
     all.push_back({"Find Melodrion Number:", "Melodrion 5.0x64: Find Melodrion Number"});
     all.push_back({"Type the Special Character(s) you used in Identity or\r\n"
                    "Click on <Cancel> to Count the Entire Collection:",
