@@ -240,23 +240,24 @@ const std::vector<SearchMember>& multiFamily()
     return family;
 }
 
-void runMultiSearch(FrmMulti& w, const SearchMember& m)
-{
-    Application& app = w.app();
-    const PathMap& paths = app.paths();
+namespace {
 
+// Every search starts with result files of its own: the last search's are removed and the new ones
+// created empty.
+void renewResultFiles(FrmMulti& w, const SearchMember& m)
+{
+    const PathMap& paths = w.app().paths();
     removeFile(paths.host(LongResultFile));
     removeFile(paths.host(ShortResultFile));
     w.setStatus(2, "");
     skipIfItFails([&] { createFile(paths.host(LongResultFile)); });
     if (m.createsShortFile)
         skipIfItFails([&] { createFile(paths.host(ShortResultFile)); });
-    // The pages saved from here to the search's end go through one open set of the result files.
-    struct HeldResults {
-        FrmMulti& w;
-        ~HeldResults() { w.releaseResultFiles(); }
-    } held{w};
-    w.holdResultFiles();
+}
+
+// The window emptied for the search, Print Shown and Save Shown offered.
+void clearForSearch(FrmMulti& w, const SearchMember& m)
+{
     w.setMenuEnabled(multi_window::PrintShownItem, true);
     w.setMenuEnabled(multi_window::SaveShownItem, true);
     w.ClearArrays();
@@ -264,92 +265,146 @@ void runMultiSearch(FrmMulti& w, const SearchMember& m)
     w.PageCounter = 0;
     if (m.emptiesLabel)
         w.SearchLabel.clear();
-    int listedOnPage = 0;
-    std::int64_t scanStart = 1;
     w.SearchCounter = 0;
+}
 
-    auto asked = askSearchTexts(app, m);
-    if (!asked) {
-        w.setMenuEnabled(multi_window::PrintShownItem, false);
-        w.setMenuEnabled(multi_window::SaveShownItem, false);
+void withdrawShownCommands(FrmMulti& w)
+{
+    w.setMenuEnabled(multi_window::PrintShownItem, false);
+    w.setMenuEnabled(multi_window::SaveShownItem, false);
+}
+
+void tellNotFound(FrmMulti& w, const SearchMember& m, const std::vector<Probe>& probes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        text.append(m.inputs[i].notFoundPiece).append(probes[i].text);
+    text.append(probes.size() == 1 ? " was Not Found" : " were Not Found");
+    message(w.app(), text, MsgIcon::Information);
+    w.showCA();
+    withdrawShownCommands(w);
+}
+
+// The question after a full page: print it, save it, or stop the search there (false), the page
+// staying for Print Shown and Save Shown.
+bool askAboutFullPage(FrmMulti& w, const SearchMember& m)
+{
+    const MsgResult answer =
+        message(w.app(), "Shall I print these Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgResult::Yes) {
+        w.SearchLabel = m.label;
+        printPage(w);
+        w.drawing().clear();
+        if (m.pageYesDisablesPrint)
+            w.setMenuEnabled(multi_window::PrintShownItem, false);
+    } else if (answer == MsgResult::No) {
+        skipIfItFails([&] { exportAndTell(w); });
+        w.ClearArrays();
+        w.drawing().clear();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The walk of a search through the catalogue, counting every entry it passes in the caption. An
+// entry that cannot be read matches nothing.
+class MatchWalk {
+public:
+    MatchWalk(FrmMulti& w, const std::vector<Probe>& probes)
+        : m_w(w), m_probes(probes), m_count(w.RecordCount)
+    {
+        skipIfItFails([&] { m_scanner.emplace(w.recordFile()); });
+        m_ahead.emplace(w.recordFile(), probes, m_count);
+    }
+
+    // The next match from entry `from` on, or 0 once the walk has passed the last entry (the
+    // position past it is counted too).
+    std::int64_t next(std::int64_t from)
+    {
+        for (std::int64_t pos = from; pos <= m_count + 1; ++pos) {
+            if (++m_w.SearchCounter == m_count + 1)
+                --m_w.SearchCounter;
+            m_w.ShowSRN();
+            if (pos > m_count)
+                return 0;
+            bool match = false;
+            if (m_scanner && m_ahead->mayMatch(pos))
+                skipIfItFails([&] {
+                    match = entryMatches(m_scanner->entry(static_cast<std::int32_t>(pos)), m_probes);
+                    m_scanner->prefetch(static_cast<std::int32_t>(m_ahead->following(pos)));
+                });
+            if (match)
+                return pos;
+        }
+        return 0;
+    }
+
+    // Lists the match at `pos` from where the walk just saw it, as ShowCR would read it.
+    void list(std::int64_t pos)
+    {
+        skipIfItFails([&] {
+            std::memcpy(m_w.RecordBuffer.bytes(), m_scanner->entry(static_cast<std::int32_t>(pos)), RecordLength);
+            m_w.listRecordBuffer();
+        });
+    }
+
+    std::int64_t count() const { return m_count; }
+
+private:
+    FrmMulti& m_w;
+    const std::vector<Probe>& m_probes;
+    const std::int64_t m_count;
+    std::optional<RecordScanner> m_scanner;
+    std::optional<MatchesAhead> m_ahead; // started once the scanner is open
+
+};
+
+} // namespace
+
+void runMultiSearch(FrmMulti& w, const SearchMember& m)
+{
+    renewResultFiles(w, m);
+    // The pages saved from here to the search's end go through one open set of the result files.
+    struct HeldResults {
+        FrmMulti& w;
+        ~HeldResults() { w.releaseResultFiles(); }
+    } held{w};
+    w.holdResultFiles();
+    clearForSearch(w, m);
+
+    const auto probes = askSearchTexts(w.app(), m);
+    if (!probes) {
+        withdrawShownCommands(w);
         return;
     }
-    const std::vector<Probe>& probes = *asked;
 
+    MatchWalk walk(w, *probes);
     bool matchSeen = false;
-    std::optional<RecordScanner> scanner;
-    skipIfItFails([&] { scanner.emplace(w.recordFile()); });
-    const std::int64_t count = w.RecordCount;
-    MatchesAhead ahead(w.recordFile(), probes, count);
+    int listedOnPage = 0;
+    std::int64_t from = 1;
     for (;;) {
-        std::int64_t pos = scanStart;
-        bool found = false;
-        for (; pos <= count + 1; ++pos) {
-            if (++w.SearchCounter == count + 1)
-                --w.SearchCounter;
-            w.ShowSRN();
-            if (pos > count) {
-                if (matchSeen) {
-                    lastPage(w, m, false);
-                    return;
-                }
-                continue;
-            }
-            // An entry that cannot be read matches nothing.
-            bool match = false;
-            if (scanner && ahead.mayMatch(pos))
-                skipIfItFails([&] {
-                    match = entryMatches(scanner->entry(static_cast<std::int32_t>(pos)), probes);
-                    scanner->prefetch(static_cast<std::int32_t>(ahead.following(pos)));
-                });
-            if (match) {
-                matchSeen = found = true;
-                break;
-            }
-        }
-        if (!found) {
-            std::string text;
-            for (std::size_t i = 0; i < probes.size(); ++i)
-                text.append(m.inputs[i].notFoundPiece).append(probes[i].text);
-            text.append(probes.size() == 1 ? " was Not Found" : " were Not Found");
-            message(app, text, MsgIcon::Information);
-            w.showCA();
-            w.setMenuEnabled(multi_window::PrintShownItem, false);
-            w.setMenuEnabled(multi_window::SaveShownItem, false);
+        const std::int64_t pos = walk.next(from);
+        if (pos == 0) {
+            if (matchSeen)
+                lastPage(w, m, false);
+            else
+                tellNotFound(w, m, *probes);
             return;
         }
-
+        matchSeen = true;
         ++listedOnPage;
         w.CurrentNo = static_cast<std::int32_t>(pos);
-        // The entry is where the scan just saw it: listed from there, as ShowCR would read it.
-        skipIfItFails([&] {
-            std::memcpy(w.RecordBuffer.bytes(), scanner->entry(static_cast<std::int32_t>(pos)), RecordLength);
-            w.listRecordBuffer();
-        });
+        walk.list(pos);
         if (listedOnPage == FrmMulti::PageRows) {
-            MsgResult answer =
-                message(app, "Shall I print these Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
-            if (answer == MsgResult::Yes) {
-                w.SearchLabel = m.label;
-                printPage(w);
-                w.drawing().clear();
-                if (m.pageYesDisablesPrint)
-                    w.setMenuEnabled(multi_window::PrintShownItem, false);
-            } else if (answer == MsgResult::No) {
-                skipIfItFails([&] { exportAndTell(w); });
-                w.ClearArrays();
-                w.drawing().clear();
-            } else {
-                return; // the page stays for Print Shown and Save Shown
-            }
+            if (!askAboutFullPage(w, m))
+                return;
             listedOnPage = 0;
-            scanStart = static_cast<std::int64_t>(w.CurrentNo) + 1;
-        } else if (pos != count) {
-            scanStart = static_cast<std::int64_t>(w.CurrentNo) + 1;
-        } else {
+        } else if (pos == walk.count()) {
             lastPage(w, m, true);
             return;
         }
+        from = static_cast<std::int64_t>(w.CurrentNo) + 1;
     }
 }
 
