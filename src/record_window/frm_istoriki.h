@@ -71,6 +71,11 @@ protected:
 
 private:
     void buildControls();
+    void addFindRow();
+    void addFields();
+    void addButtonRows();
+    void addLookupLists();
+    void addCoverPanel();
     void buildMenus();
     void loadSteps();
     void exitProgram(bool fromMenu);

@@ -76,7 +76,17 @@ Control picture(std::string name, ControlKind kind, std::string tooltip, Rect r)
 
 void FrmIstoriki::buildControls()
 {
-    // Top row: the finds and MULTI.
+    addFindRow();
+    addFields();
+    addButtonRows();
+    addLookupLists();
+    addCoverPanel();
+    setStatusPanels({"", "", "CAPS", "NUM", "DATE"}, "Program Message Area");
+}
+
+// The top row: the finds and MULTI.
+void FrmIstoriki::addFindRow()
+{
     const struct { const char* name; const char* caption; const char* tip; } finds[] = {
         {FindIdentityButton, "IDENTIT&Y", "Find a Medium Identity"},
         {FindComposerButton, "&COMPOSER", "Find a Composer"},
@@ -91,27 +101,42 @@ void FrmIstoriki::buildControls()
         x += 1560;
     }
     addControl(button(MultiButton, "&MULTI", "Switch to Multi Mode", {x, 90, 1500, 375}, Olive));
+}
 
-    // The six fields with their labels.
+// The six fields with their labels, the media icon and the picture beside them.
+void FrmIstoriki::addFields()
+{
     const int labelX = 120, labelW = 1500, boxX = 1740, boxW = 7560;
-    addControl(label(IdentityLabel, "IDENTITY", {labelX, 600, labelW, 255})).rightAligned = true;
-    addControl(textBox(IdentityBox, 45, {boxX, 570, boxW, 315}, false));
-    addControl(label(ComposerLabel, "COMPOSER", {labelX, 960, labelW, 255})).rightAligned = true;
-    addControl(textBox(ComposerBox, 45, {boxX, 930, boxW, 315}, true));
-    addControl(label(TitleLabel, "OPUS TITLE", {labelX, 1320, labelW, 255})).rightAligned = true;
-    addControl(textBox(TitleBox, 60, {boxX, 1290, boxW, 315}, true));
-    addControl(label(OrchestraLabel, "ORCHESTRA", {labelX, 1650, labelW, 255})).rightAligned = true;
-    addControl(label(ConductorLabel, "CONDUCTOR", {labelX, 1860, labelW, 255})).rightAligned = true;
-    addControl(textBox(OrchestraBox, 75, {boxX, 1650, boxW, 465}, true));
-    addControl(label(SoloistsLabel, "SOLOISTS", {labelX, 2220, labelW, 255})).rightAligned = true;
-    addControl(textBox(SoloistsBox, 115, {boxX, 2190, boxW, 735}, true, true));
-    addControl(label(CoverLabel, "COVER", {labelX, 3030, labelW, 255})).rightAligned = true;
-    addControl(textBox(CoverBox, 115, {boxX, 3000, boxW, 315}, false));
+    struct Label {
+        const char* name;
+        const char* caption;
+        int y;
+    };
+    // Each box after its label (the orchestra box has two): y and height in twips, the most it
+    // holds, whether it shows its text in blue and on several lines.
+    const struct { Label labels[2]; const char* box; int y, height, maxLength; bool blue, multiLine; } fields[] = {
+        {{{IdentityLabel, "IDENTITY", 600}}, IdentityBox, 570, 315, 45, false, false},
+        {{{ComposerLabel, "COMPOSER", 960}}, ComposerBox, 930, 315, 45, true, false},
+        {{{TitleLabel, "OPUS TITLE", 1320}}, TitleBox, 1290, 315, 60, true, false},
+        {{{OrchestraLabel, "ORCHESTRA", 1650}, {ConductorLabel, "CONDUCTOR", 1860}}, OrchestraBox, 1650, 465, 75, true, false},
+        {{{SoloistsLabel, "SOLOISTS", 2220}}, SoloistsBox, 2190, 735, 115, true, true},
+        {{{CoverLabel, "COVER", 3030}}, CoverBox, 3000, 315, 115, false, false},
+    };
+    for (const auto& f : fields) {
+        for (const Label& l : f.labels)
+            if (l.name)
+                addControl(label(l.name, l.caption, {labelX, l.y, labelW, 255})).rightAligned = true;
+        addControl(textBox(f.box, f.maxLength, {boxX, f.y, boxW, f.height}, f.blue, f.multiLine));
+    }
 
     addControl(picture(MediaIcon, ControlKind::Image, "", {9420, 570, 735, 735}));
     addControl(picture(FieldsPicture, ControlKind::PictureBox, "Click to View ...", {10260, 570, 780, 2745}));
+}
 
-    // Under the fields: First and Last at the ends, the re-sort notice between them.
+// Under the fields: First and Last with the re-sort notice between them, the button row, and the edit
+// row that the expanded view uncovers.
+void FrmIstoriki::addButtonRows()
+{
     addControl(button(FirstButton, "<", "First Opus", {120, 3420, 555, 330}, LightYellow));
     Control& notice = addControl(label(ResortNotice, "In this Session your Music Collection has not been Re-Sorted Yet",
                                        {1740, 3450, 7560, 255}));
@@ -129,7 +154,7 @@ void FrmIstoriki::buildControls()
         {ImageButton, "IMAGE", "Show or Hide a Cover Image", LightYellow},
         {ExpandButton, "EX&PAND", "Expand/Shrink View for New Opus", Olive},
     };
-    x = 120;
+    int x = 120;
     for (const auto& b : row) {
         addControl(button(b.name, b.caption, b.tip, {x, 3870, 1290, 435}, b.color));
         x += 1365;
@@ -143,8 +168,11 @@ void FrmIstoriki::buildControls()
     addControl(button(NewButton, "&NEW OPUS", "New Blank Opus Number", {6840, 4530, 2040, 435}, Yellow));
     Control& p2 = addControl(picture(EditRowRightPicture, ControlKind::PictureBox, "Click to view ...", {9750, 4470, 1290, 555}));
     p2.visible = false;
+}
 
-    // The lookup lists: two columns of four, each with its title above it and its Add button beside it.
+// The lookup lists: two columns of four, each with its title above it and its Add button beside it.
+void FrmIstoriki::addLookupLists()
+{
     const struct { const char* combo; const char* title; const char* titleText; const char* shown; const char* add; int col; int row; } lists[] = {
         {ComposersList, ComposersTitle, "COMPOSERS", "COMPOSERS", AddComposerButton, 0, 0},
         {TitlesList, TitlesTitle, "OPUS TITLE", "OPUS TITLE", AddTitleButton, 0, 1},
@@ -179,16 +207,17 @@ void FrmIstoriki::buildControls()
     instruments.font = listFont();
     instruments.visible = false;
     addControl(std::move(instruments));
+}
 
-    // The cover panel, beyond the right edge of the narrow window.
+// The cover panel, beyond the right edge of the narrow window.
+void FrmIstoriki::addCoverPanel()
+{
     Control& coverCaption = addControl(label(CoverCaption, "", {11280, 150, 2700, 255}));
     coverCaption.tooltip = "Click to copy to Clipboard";
     Control& back = addControl(label(BackCoverLabel, "BACK", {14040, 150, 720, 255}));
     back.tooltip = "Click to view Back Cover";
     Control& cover = addControl(picture(CoverPicture, ControlKind::Image, "Click to enlarge the image", {11280, 480, 3615, 5415}));
     cover.border = true;
-
-    setStatusPanels({"", "", "CAPS", "NUM", "DATE"}, "Program Message Area");
 }
 
 void FrmIstoriki::buildMenus()
