@@ -1,0 +1,63 @@
+# Fails when the code of a layer's library uses a function or object of ours that only a library
+# above it defines: a declaration below with its definition above, which the include check cannot
+# see (the static libraries then link only in a lucky order).
+#   cmake -DNM=<nm> -DLIBS=<archive|archive|...> -P check_links.cmake
+# LIBS lists the layers' archives lowest first, as src/CMakeLists.txt defines them.
+cmake_minimum_required(VERSION 3.22)
+
+string(REPLACE "|" ";" libs "${LIBS}")
+if(NOT NM OR NOT libs)
+  message(FATAL_ERROR "usage: cmake -DNM=<nm> -DLIBS=<a|b|...> -P check_links.cmake")
+endif()
+
+# The external symbols of our namespace an archive defines or leaves undefined.
+function(symbols archive which out)
+  if(which STREQUAL "defined")
+    set(option --defined-only)
+  else()
+    set(option --undefined-only)
+  endif()
+  execute_process(COMMAND ${NM} -g -P ${option} ${archive} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read ${archive}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*9melodrion[^\n]*" lines "${text}")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE " .*" "" name "${line}")
+    list(APPEND names "${name}")
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+set(rank 0)
+foreach(archive IN LISTS libs)
+  symbols("${archive}" defined names)
+  foreach(name IN LISTS names)
+    if(NOT DEFINED lowest_${name})
+      set(lowest_${name} ${rank})
+    endif()
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+set(faults "")
+set(rank 0)
+foreach(archive IN LISTS libs)
+  symbols("${archive}" undefined names)
+  get_filename_component(user "${archive}" NAME_WE)
+  foreach(name IN LISTS names)
+    if(DEFINED lowest_${name} AND lowest_${name} GREATER rank)
+      list(GET libs ${lowest_${name}} owner)
+      get_filename_component(owner "${owner}" NAME_WE)
+      string(APPEND faults "\n  ${user} uses ${name}, which only ${owner} above it defines")
+    endif()
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "calls that run upward (demangle with c++filt):${faults}")
+endif()
+message(STATUS "links hold: no library of ours uses one above it")
