@@ -1,11 +1,16 @@
 #include "framework/errors.h"
+#include "framework/file_set.h"
 #include "storage/record_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace melodrion;
 namespace fs = std::filesystem;
@@ -157,13 +162,35 @@ TEST_F(RecordFileTest, WritingAfterTheFileWasRemovedFails)
     }
 }
 
+// Root opens read-only files for writing, so as root the opening is tried by a child that has
+// become nobody first; the file is readable by all, so only the missing write permission refuses it.
 TEST_F(RecordFileTest, AReadOnlyFileCannotBeOpened)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens read-only files for writing";
     makeFileOf(455);
-    fs::permissions(m_path, fs::perms::owner_read);
-    EXPECT_THROW(RecordFile{m_path}, Failure);
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    enum Outcome { Refused = 0, Opened = 1, OtherFailure = 2, NotUnprivileged = 3 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(NotUnprivileged);
+        try {
+            RecordFile f{m_path};
+            ::_exit(Opened);
+        } catch (const WriteFailure& e) {
+            ::_exit(e.error() == EACCES ? Refused : OtherFailure);
+        } catch (...) {
+            ::_exit(OtherFailure);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == NotUnprivileged)
+        GTEST_SKIP() << "root cannot become nobody here (setresuid refused), so no one to refuse the file to";
+    EXPECT_EQ(WEXITSTATUS(status), Refused) << (WEXITSTATUS(status) == Opened ? "opened for writing" : "not EACCES");
+    EXPECT_EQ(fs::file_size(m_path), 455u);
 }
 
 TEST(TrimBlanks, CutsOnlyTheBlanksAtBothEndsWhateverTheirNumber)

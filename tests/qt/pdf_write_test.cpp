@@ -73,7 +73,7 @@ private slots:
     void initTestCase()
     {
         if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a default printer is still reachable; this test is for a machine without one");
+            MELODRION_QSKIP("a default printer is still reachable; this test is for a machine without one");
     }
 
     void aBlockedPrintoutsFolderIsAFailureNamingIt()
@@ -169,7 +169,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MELODRION_TEST_PRINTOUT_ROOT"), QString::fromStdString(p.driveRoot().string()));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("holdAPrintoutOpen")});
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(child.waitForStarted());
         QByteArray said;
         while (!said.contains("printing\n") && child.waitForReadyRead(30000))
@@ -195,23 +195,35 @@ private slots:
         QCOMPARE(left[0].extension(), fs::path(".pdf"));
         QCOMPARE(boxes, 1);
     }
-
-    // The killed run of the test above: three pages of a document, then it waits to be killed.
-    void holdAPrintoutOpen()
-    {
-        const QByteArray root = qgetenv("MELODRION_TEST_PRINTOUT_ROOT");
-        if (root.isEmpty())
-            QSKIP("the child of aPrintoutKilledMidwayLeavesNoPdfAndTheNextClearsItsRest");
-        QtPrinter printer(PathMap(root.toStdString()), {});
-        for (int page = 0; page < 3; ++page) {
-            printer.newPage();
-            printLines(printer, 60);
-        }
-        ::write(STDOUT_FILENO, "printing\n", 9);
-        for (;;)
-            ::pause();
-    }
 };
 
-MELODRION_QT_NO_PRINTER_TEST_MAIN(PdfWriteTest)
+namespace {
+
+// The killed run of aPrintoutKilledMidwayLeavesNoPdfAndTheNextClearsItsRest: the test program
+// started again with a drive root in its environment prints three pages, then waits to be killed.
+[[noreturn]] void holdAPrintoutOpen(const QByteArray& root)
+{
+    QtPrinter printer(PathMap(root.toStdString()), {});
+    for (int page = 0; page < 3; ++page) {
+        printer.newPage();
+        printLines(printer, 60);
+    }
+    ::write(STDOUT_FILENO, "printing\n", 9);
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qttest::withoutPrinter();
+    qttest::offscreenUnlessChosen();
+    QApplication app(argc, argv);
+    const QByteArray root = qgetenv("MELODRION_TEST_PRINTOUT_ROOT");
+    if (!root.isEmpty())
+        holdAPrintoutOpen(root);
+    PdfWriteTest test;
+    return qttest::exitCode(QTest::qExec(&test, argc, argv));
+}
 #include "pdf_write_test.moc"

@@ -20,7 +20,7 @@ private slots:
     void initTestCase()
     {
         if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a default printer is still reachable; this test is for a machine without one");
+            MELODRION_QSKIP("a default printer is still reachable; this test is for a machine without one");
     }
 
     void nineSelectedEntriesMakeTwoPages()

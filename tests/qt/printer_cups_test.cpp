@@ -11,30 +11,68 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace melodrion;
 using namespace melodrion::qttest;
 
 namespace {
 
-std::set<std::filesystem::path> pdfsIn(const std::filesystem::path& dir)
+namespace fs = std::filesystem;
+
+// A PDF as it lies in the output folder: a job that comes out under the name of an earlier one
+// (job numbers start again with a fresh spool) is a new file all the same.
+struct PdfFile {
+    fs::path path;
+    ino_t inode;
+    fs::file_time_type written;
+    auto operator<=>(const PdfFile&) const = default;
+};
+
+std::set<PdfFile> pdfsIn(const fs::path& dir)
 {
-    std::set<std::filesystem::path> out;
+    std::set<PdfFile> out;
     std::error_code ec;
-    for (const auto& f : std::filesystem::directory_iterator(dir, ec))
-        if (f.path().extension() == ".pdf")
-            out.insert(f.path());
+    for (const auto& f : fs::directory_iterator(dir, ec)) {
+        struct stat st {};
+        if (f.path().extension() == ".pdf" && ::stat(f.path().c_str(), &st) == 0)
+            out.insert({f.path(), st.st_ino, f.last_write_time(ec)});
+    }
     return out;
 }
 
-std::string bytesOf(const std::filesystem::path& file)
+// Removes the program's PDFs that came out while the test ran, whether it passed or not.
+class NewPdfsRemoved {
+public:
+    explicit NewPdfsRemoved(fs::path dir) : m_dir(std::move(dir)), m_before(pdfsIn(m_dir)) {}
+    ~NewPdfsRemoved()
+    {
+        for (const auto& f : made())
+            fs::remove(f.path);
+    }
+    std::vector<PdfFile> made() const
+    {
+        std::vector<PdfFile> out;
+        for (const auto& f : pdfsIn(m_dir))
+            if (!m_before.count(f) && f.path.filename().string().find("Melodrion") != std::string::npos)
+                out.push_back(f);
+        return out;
+    }
+
+private:
+    fs::path m_dir;
+    std::set<PdfFile> m_before;
+};
+
+std::string bytesOf(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Page objects of a finished PDF (its trailer written), or -1 while it is still being written.
-int finishedPageCount(const std::filesystem::path& pdf)
+int finishedPageCount(const fs::path& pdf)
 {
     const std::string bytes = bytesOf(pdf);
     if (bytes.find("%%EOF") == std::string::npos)
@@ -52,9 +90,8 @@ private slots:
     {
         const QString out = qEnvironmentVariable("MELODRION_CUPS_PDF_DIR");
         if (out.isEmpty() || QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("no print server with a default PDF printer (test.sh starts one)");
-        const std::filesystem::path outDir = out.toStdString();
-        const auto before = pdfsIn(outDir);
+            MELODRION_QSKIP("no print server with a default PDF printer (test.sh starts one)");
+        const NewPdfsRemoved pdfs(out.toStdString());
 
         RunningProgram p;
         Printer& printer = p.platform().printer();
@@ -77,20 +114,18 @@ private slots:
 
         // The queue works on its own time; what counts is the document that comes out (named
         // after the program's document).
-        std::filesystem::path made;
+        fs::path made;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                for (const auto& f : pdfsIn(outDir))
-                    if (!before.count(f) && f.filename().string().find("Melodrion") != std::string::npos &&
-                        finishedPageCount(f) >= 0) {
-                        made = f;
+                for (const auto& f : pdfs.made())
+                    if (finishedPageCount(f.path) >= 0) {
+                        made = f.path;
                         return true;
                     }
                 return false;
             }(),
             60000);
         QCOMPARE(finishedPageCount(made), 2);
-        std::filesystem::remove(made);
     }
 };
 

@@ -56,7 +56,7 @@ private slots:
     void initTestCase()
     {
         if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a default printer is still reachable; this test is for a machine without one");
+            MELODRION_QSKIP("a default printer is still reachable; this test is for a machine without one");
     }
 
     // Pages as drawn; a new page right before the end yields no empty sheet.

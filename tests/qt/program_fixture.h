@@ -188,27 +188,66 @@ inline void typeText(QWidget* widget, const QString& text)
 
 } // namespace melodrion::qttest
 
+namespace melodrion::qttest {
+
+// A run that skipped a case and failed none ends with this code, which CTest is told means skipped
+// (QtTest itself ends a run of skips with 0, which CTest would report as passed).
+constexpr int SkipExitCode = 77;
+
+inline bool& caseSkipped()
+{
+    static bool skipped = false;
+    return skipped;
+}
+
+// The run's exit code from QTest::qExec's count of failures.
+inline int exitCode(int failures)
+{
+    if (failures == 0)
+        return caseSkipped() ? SkipExitCode : 0;
+    return failures == SkipExitCode ? SkipExitCode + 1 : failures;
+}
+
+// Keeps every print server out of reach, for a test about a machine without a printer.
+inline void withoutPrinter()
+{
+    qputenv("CUPS_SERVER", "/nonexistent/melodrion-no-print-server.sock");
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+}
+
+inline void offscreenUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace melodrion::qttest
+
+// QSKIP that the run's exit code tells CTest about: every skip in these tests goes through it.
+#define MELODRION_QSKIP(reason)                                                                                        \
+    do {                                                                                                               \
+        melodrion::qttest::caseSkipped() = true;                                                                       \
+        QSKIP(reason);                                                                                                 \
+    } while (false)
+
 // The test's main on the offscreen platform, also when run by hand.
 #define MELODRION_QT_TEST_MAIN(TestClass)                                                                              \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        melodrion::qttest::offscreenUnlessChosen();                                                                    \
         QApplication app(argc, argv);                                                                                  \
         TestClass test;                                                                                                \
-        return QTest::qExec(&test, argc, argv);                                                                        \
+        return melodrion::qttest::exitCode(QTest::qExec(&test, argc, argv));                                           \
     }
 
 // The same for a test about a machine without a printer: any print server is kept out of reach.
 #define MELODRION_QT_NO_PRINTER_TEST_MAIN(TestClass)                                                                   \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        qputenv("CUPS_SERVER", "/nonexistent/melodrion-no-print-server.sock");                                         \
-        qunsetenv("PRINTER");                                                                                          \
-        qunsetenv("LPDEST");                                                                                           \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        melodrion::qttest::withoutPrinter();                                                                           \
+        melodrion::qttest::offscreenUnlessChosen();                                                                    \
         QApplication app(argc, argv);                                                                                  \
         TestClass test;                                                                                                \
-        return QTest::qExec(&test, argc, argv);                                                                        \
+        return melodrion::qttest::exitCode(QTest::qExec(&test, argc, argv));                                           \
     }

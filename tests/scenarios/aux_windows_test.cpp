@@ -235,12 +235,10 @@ TEST_F(AuxWindows, TheDedicationWindowRemembersKAndreou)
 TEST_F(AuxWindows, TheMultiWindowsHelpMenuOpensTheSameWindows)
 {
     writeCatalog(entries(2));
-    auto probe = run("click mnuMulti\n");
-    if (!probe.has("load frmMulti"))
-        GTEST_SKIP() << "no multi window in this build";
     auto r = run("click mnuMulti\nkey Shift+F1\nclick frmMulti.mnuHelp2\nclick frmMulti.mnuAbout\nstate frmAbout\n");
     ASSERT_EQ(r.status, 0) << r.transcript;
-    EXPECT_GE(r.find("load frmHelp"), 0) << r.transcript;
+    ASSERT_GE(r.find("load frmMulti"), 0) << r.transcript;
+    EXPECT_GE(r.find("load frmHelp"), r.find("load frmMulti")) << r.transcript;
     EXPECT_TRUE(r.has("help \"MDHelp400.HLP\"")) << r.transcript;
     EXPECT_TRUE(r.has(collectionSize(2))) << r.transcript;
 }

@@ -4,6 +4,7 @@
 #include "storage/record_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -112,6 +113,21 @@ ScriptRun ScenarioTest::run(const std::string& scenario, const std::string& shel
     for (std::string l; std::getline(lines, l);)
         r.lines.push_back(l);
     return r;
+}
+
+const AsNobody& asNobody()
+{
+    static const AsNobody answer = [] {
+        const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+            return AsNobody{"", "setpriv is not installed"};
+        const std::string check = prefix + " sh -c 'test \"$(id -u)\" = 65534 && test -x \"" MELODRION_SCRIPT_EXE
+                                           "\"' >/dev/null 2>&1";
+        if (std::system(check.c_str()) != 0)
+            return AsNobody{"", "this machine does not let root run the driver (" MELODRION_SCRIPT_EXE ") as nobody"};
+        return AsNobody{prefix, ""};
+    }();
+    return answer;
 }
 
 std::string caption(int n, int count)

@@ -49,6 +49,15 @@ protected:
     std::filesystem::path m_dir;
 };
 
+// How a test run by root runs the driver as the unprivileged user nobody, where permissions hold
+// for it: the shell prefix, or none with the reason this machine cannot. Asked once per run with a
+// harmless command (who am I, may I run the driver), never judged by what the program prints.
+struct AsNobody {
+    std::string prefix;
+    std::string unavailable;
+};
+const AsNobody& asNobody();
+
 // The plain caption of entry n of count.
 std::string caption(int n, int count);
 // A record built from an Entry, with the texts in the code page.

@@ -261,6 +261,33 @@ TEST_F(BackUp, AMissingListStopsTheCopyAndIsReported)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "set"), fs::directory_iterator()), 1);
 }
 
+// The set is copied in one order, which decides the file a failure names: with two files missing,
+// the one copied first. Every pair of neighbours in the order, so that any two files swapped show.
+class BackUpOrder : public BackUp, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BackUpOrder, WithTwoFilesMissingTheFirstCopiedIsNamed)
+{
+    const std::string first = SetFiles[GetParam()], second = SetFiles[GetParam() + 1];
+    fs::create_directories(m_dir / "from");
+    writeFile("from/Backup.txt", "marker");
+    for (const char* f : SetFiles)
+        if (f != first && f != second)
+            writeFile(std::string("from/") + f, readFile(f));
+    auto r = run("press No\nfile \"" + path("from/Backup.txt") + "\"\nfile \"" + path("set/Backup.txt") +
+                 "\"\nclick mnuBackUp\nwait 1\n");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_GE(findFailure(r, "from/" + first + ": No such file or directory", Partial), 0) << r.transcript;
+    EXPECT_LT(findFailure(r, "from/" + second, Partial), 0) << r.transcript;
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "set"), fs::directory_iterator()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, BackUpOrder, ::testing::Range(0, int(std::size(SetFiles)) - 1),
+                         [](const auto& info) {
+                             std::string name = std::string(SetFiles[info.param]) + "Before" + SetFiles[info.param + 1];
+                             std::erase(name, '.');
+                             return name;
+                         });
+
 TEST_F(BackUp, ADiskFullWhileCopyingTheRecordFileLeavesNoHalfCopy)
 {
     std::vector<Entry> many(12, Catalogue[0]); // 5460 bytes, the lists are far smaller

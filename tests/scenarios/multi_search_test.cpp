@@ -267,10 +267,24 @@ TEST_P(Member, NothingFoundNamesTheTexts)
     EXPECT_TRUE(r.has("menu frmMulti.mnuPrint caption=\"&Print Shown\" enabled=0"));
 }
 
-TEST_P(Member, EveryTextMustBeInItsOwnField)
+namespace {
+
+// The members that ask for two or more texts, where a text may stand in another's field.
+class MemberOfSeveralTexts : public Member {};
+
+std::vector<MemberCase> membersOfSeveralTexts()
 {
-    if (GetParam().boxes.size() == 1)
-        GTEST_SKIP() << "one text";
+    std::vector<MemberCase> out;
+    for (const auto& m : Members)
+        if (m.boxes.size() > 1)
+            out.push_back(m);
+    return out;
+}
+
+} // namespace
+
+TEST_P(MemberOfSeveralTexts, EveryTextMustBeInItsOwnField)
+{
     auto texts = markers("X");
     texts.back() = "Y" + std::string(GetParam().boxes.back().marker);
     auto r = run(typing(texts) + "key " + GetParam().key + "\n");
@@ -298,6 +312,7 @@ TEST_P(Member, ACancelledBoxStillShowsTheOthersThenRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Member, ::testing::ValuesIn(Members), memberName);
+INSTANTIATE_TEST_SUITE_P(All, MemberOfSeveralTexts, ::testing::ValuesIn(membersOfSeveralTexts()), memberName);
 
 // --- pages ---
 

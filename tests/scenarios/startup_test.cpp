@@ -1,6 +1,5 @@
 #include "harness.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
@@ -128,12 +127,12 @@ TEST_P(UnwritableRecordFile, IsNamedWithItsReason)
         }
         if (::geteuid() == 0) {
             // Root writes where permissions forbid it: the program runs as nobody instead.
-            if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
-                GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only file";
+            if (asNobody().prefix.empty())
+                GTEST_SKIP() << "root cannot test an unwritable record file: " << asNobody().unavailable;
             for (const auto& e : fs::recursive_directory_iterator(m_dir))
                 fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
             fs::permissions(m_dir, fs::perms::all, fs::perm_options::add);
-            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+            prefix = asNobody().prefix;
         }
         const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
         if (how == Unwritability::ReadOnlyFile)
@@ -144,8 +143,7 @@ TEST_P(UnwritableRecordFile, IsNamedWithItsReason)
     const std::string before = how == Unwritability::ReadOnlyFile ? readFile("Melodrion.dat") : "";
     auto r = run("", prefix);
     fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-    if (r.lines.size() < 2 && !prefix.empty())
-        GTEST_SKIP() << "the driver does not run as nobody here: " << r.transcript;
+    EXPECT_EQ(r.status, 0) << r.transcript;
     ASSERT_GE(r.lines.size(), 2u) << r.transcript;
     const std::string head = "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 text=\"The record file " +
                              (m_dir / "Melodrion.dat").string();

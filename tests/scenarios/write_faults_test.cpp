@@ -67,8 +67,8 @@ protected:
         }
         return files;
     }
-    // The shell prefix that runs the driver as nobody with `folder` read-only, or empty when this
-    // cannot be done here (then the test skips).
+    // The shell prefix that runs the driver with `folder` read-only (as nobody when run by root), or
+    // empty when root cannot run it as nobody here (then the test skips, with asNobody's reason).
     std::string readOnly(const std::string& folder)
     {
         if (::geteuid() != 0) {
@@ -76,14 +76,14 @@ protected:
                             fs::perm_options::remove);
             return " ";
         }
-        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        if (asNobody().prefix.empty())
             return "";
         fs::permissions(m_dir, fs::perms::all, fs::perm_options::add);
         for (const auto& e : fs::recursive_directory_iterator(m_dir))
             fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
         fs::permissions(m_dir / folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
-        return "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        return asNobody().prefix;
     }
     // Makes the folders the program makes at its start, so that a fault can be put into them.
     void started() { ASSERT_EQ(run("").status, 0); }
@@ -148,7 +148,7 @@ TEST_P(ExportFaults, AreToldAndKeepTheOldPair)
     } else {
         prefix = readOnly(Dir);
         if (prefix.empty())
-            GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only folder";
+            GTEST_SKIP() << "root cannot test a read-only folder: " << asNobody().unavailable;
     }
     const auto before = disk();
     auto r = run(std::string("click cmdMulti\npress OK\ntype \"\"\nkey ") + c.key + "\n", prefix);
@@ -211,7 +211,7 @@ TEST_P(PageFaults, AreToldInTheStatusBarAndAddNothing)
     } else {
         prefix = readOnly(Dir);
         if (prefix.empty())
-            GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only folder";
+            GTEST_SKIP() << "root cannot test a read-only folder: " << asNobody().unavailable;
     }
     auto r = run(std::string("click cmdMulti\n") + c.script, prefix);
     ASSERT_EQ(r.status, 0) << r.transcript;
@@ -262,7 +262,7 @@ TEST_F(WriteFaults, ASearchInAReadOnlyFolderNeverAddsItsPagesToAnEarlierSearchs)
     writeFile(Dir + "SearchShort.doc", "an earlier search\r\n");
     const std::string prefix = readOnly(Dir);
     if (prefix.empty())
-        GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only folder";
+        GTEST_SKIP() << "root cannot test a read-only folder: " << asNobody().unavailable;
     auto r = run(search, prefix);
     ASSERT_EQ(r.status, 0) << r.transcript;
     EXPECT_NE(r.transcript.find("were recorded in file"), std::string::npos) << r.transcript;
@@ -392,7 +392,7 @@ TEST_P(BackUpFaults, KeepTheOldSetAndRebuildTheWindow)
     } else {
         prefix = readOnly("set");
         if (prefix.empty())
-            GTEST_SKIP() << "setpriv is not installed; root cannot test a read-only folder";
+            GTEST_SKIP() << "root cannot test a read-only folder: " << asNobody().unavailable;
     }
     const auto before = disk();
     auto r = run("press Yes\nfile \"" + (m_dir / "set/Backup.txt").string() + "\"\nclick mnuBackUp\nwait 1\nstate\n",
