@@ -1,0 +1,7 @@
+namespace melodrion {
+
+int plantedLow();
+
+int plantedHigh() { return 1; }
+
+} // namespace melodrion
