@@ -54,7 +54,8 @@ install_packages() {
 
 build_melodrion() {
     local jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-    cmake -S "$MELODRION_ROOT" -B "$MELODRION_BUILD" -DCMAKE_BUILD_TYPE=Release -DMELODRION_WITH_QT=ON
+    cmake -S "$MELODRION_ROOT" -B "$MELODRION_BUILD" -DCMAKE_BUILD_TYPE=Release -DMELODRION_WITH_QT=ON \
+        -DMELODRION_WERROR="${MELODRION_WERROR:-OFF}"
     cmake --build "$MELODRION_BUILD" -j "$jobs"
 }
 
