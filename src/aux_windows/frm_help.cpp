@@ -2,6 +2,7 @@
 
 #include "aux_windows.h"
 #include "platform/application.h"
+#include "platform/keys.h"
 
 #include <string>
 
@@ -142,6 +143,29 @@ AlbumConv::AlbumConv(Application& app) : Form(app, "AlbumConv")
     text.rect = {120, 600, 9255, 6135};
     text.text = Biography;
     addControl(std::move(text));
+}
+
+namespace {
+
+bool isPlainEsc(const KeyChord& chord) { return chord.key == "Esc" && !chord.ctrl && !chord.shift && !chord.alt; }
+
+} // namespace
+
+// Esc closes the window as its close box does: a window that only shows something to read.
+bool FrmHelp::keyDown(const KeyChord& chord)
+{
+    if (!isPlainEsc(chord))
+        return false;
+    close();
+    return true;
+}
+
+bool AlbumConv::keyDown(const KeyChord& chord)
+{
+    if (!isPlainEsc(chord))
+        return false;
+    close();
+    return true;
 }
 
 } // namespace melodrion

@@ -343,6 +343,20 @@ TEST_F(Covers, EveryWayOfArrivingRefreshesTheOpenPanel)
     }
 }
 
+TEST_F(Covers, EscClosesTheEnlargedCovers)
+{
+    cover(Wide, "CD 1111.jpg");
+    cover(Tall, "CD 1111B.jpg");
+    writeCatalog({{"CD 1111", "", "", "", "", ""}});
+    auto r = run("click Command10\nclick Image2\nkey Esc\nstate\nclick Label20\nkey Esc\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_TRUE(messages(r).empty()) << r.transcript;
+    EXPECT_GT(r.find("unload frmCoverImage"), r.find("show frmCoverImage")) << r.transcript;
+    EXPECT_GT(r.find("unload frmBackImage"), r.find("show frmBackImage")) << r.transcript;
+    for (const auto& state : r.starting("state "))
+        EXPECT_EQ(state.rfind("state frmIstoriki ", 0), 0u) << r.transcript;
+}
+
 TEST_F(Covers, EnlargedWindowsAreReusedAndBackTakesTheCaptionLineAsItStands)
 {
     cover(Wide, "CD 1111.jpg");

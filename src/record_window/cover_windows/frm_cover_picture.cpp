@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
 
 #include <string>
 
@@ -84,6 +85,15 @@ void copyCoverPicture(Form& form, const std::string& imageBox)
         return;
     form.app().platform().copyPictureToClipboard(box.picture, {box.pictureWidth, box.pictureHeight});
     message(form.app(), "This Cover Image was copied to the Clipboard", MsgIcon::Information);
+}
+
+// Esc closes the enlarged cover as its close box does, as a picture viewer's window closes.
+bool FrmCoverPicture::keyDown(const KeyChord& chord)
+{
+    if (chord.key != "Esc" || chord.ctrl || chord.shift || chord.alt)
+        return false;
+    close();
+    return true;
 }
 
 } // namespace melodrion
