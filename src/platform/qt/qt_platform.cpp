@@ -185,6 +185,25 @@ QWidget* QtPlatform::dialogParent() const
     return nullptr;
 }
 
+QWidget* QtPlatform::ownerOf(const QWidget* box) const
+{
+    for (auto it = m_shownOrder.rbegin(); it != m_shownOrder.rend(); ++it)
+        if (*it != box && (*it)->isVisible() && (*it)->alive())
+            return *it;
+    return nullptr;
+}
+
+void QtPlatform::stepZoom(int direction)
+{
+    const int percent = direction == 0 ? 100 : m_settings.nextStep(direction);
+    if (percent == m_settings.zoomPercent())
+        return;
+    m_settings.setZoomPercent(percent);
+    for (auto& [form, window] : m_windows)
+        if (window->zoomable())
+            window->zoomChanged();
+}
+
 void QtPlatform::formLoaded(Form& form)
 {
     if (FormWindow* old = windowOf(form)) {
@@ -295,6 +314,10 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event)
         m_routedKey = nullptr;
         FormWindow* w = formWindowFor(watched);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (w && w->zoomKey(key->key(), key->modifiers())) {
+            key->accept();
+            return true;
+        }
         if (!w || !chordFromQt(key->key(), key->modifiers()))
             return false;
         // The key goes to the window object first, as a key press; no shortcut of Qt's may
@@ -310,6 +333,12 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event)
         if (!w)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // The zoom is the desktop's own: no window object sees its keys.
+        if (const auto zoom = w->zoomKey(key->key(), key->modifiers())) {
+            if (m_busy == 0)
+                stepZoom(*zoom);
+            return true;
+        }
         auto chord = chordFromQt(key->key(), key->modifiers());
         if (!chord)
             return false;
