@@ -30,6 +30,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QStandardPaths>
@@ -448,6 +451,52 @@ void widenToTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
+// While a question waits over a window whose drawing is taller than its view (a page of the multi
+// window on a small screen), the keys that page through a text and the mouse wheel, given to the
+// question, scroll the drawing: every line of the page can be read before it is answered.
+class PageScroller : public QObject {
+public:
+    // Sees the keys and wheel turns of every widget of the box (the focused button gets them).
+    PageScroller(QWidget* box, QScrollArea* page) : QObject(box), m_box(box), m_page(page) { qApp->installEventFilter(this); }
+    ~PageScroller() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_page || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_box)
+            return false;
+        QScrollBar* bar = m_page->verticalScrollBar();
+        if (event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            bar->setValue(bar->value() - wheel->angleDelta().y() / 120 * 3 * bar->singleStep());
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        switch (key->key()) {
+        case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
+        case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
+        case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
+        case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
+        default: return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the key is ours, not a button's shortcut
+            return true;
+        }
+        bar->triggerAction(action);
+        return true;
+    }
+
+private:
+    QWidget* m_box;
+    QPointer<QScrollArea> m_page;
+};
+
 } // namespace
 
 MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,
@@ -500,6 +549,9 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
         });
     }
     widenToTitle(box);
+    if (QWidget* parent = box.parentWidget())
+        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll")))
+            new PageScroller(&box, page);
     if (buttons == MsgButtons::OK)
         box.setEscapeButton(made[0]);
     else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)
