@@ -688,7 +688,18 @@ void QtPlatform::startCommand(const std::string& commandLine)
     // A bare name is a file of the working directory, as on the desktop the program came from.
     if (!program.contains(QLatin1Char('/')) && QFileInfo::exists(program))
         program = QFileInfo(program).absoluteFilePath();
-    if (!QProcess::startDetached(program, words, QDir::currentPath()))
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(words);
+    process.setWorkingDirectory(QDir::currentPath());
+    // A program of ours (System Info) opens centred over the window it was started from.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (const QWidget* owner = dialogParent()) {
+        const QPoint centre = owner->frameGeometry().center();
+        env.insert(QStringLiteral("MELODRION_OWNER_CENTRE"), QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y()));
+    }
+    process.setProcessEnvironment(env);
+    if (!process.startDetached())
         throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
 }
 
