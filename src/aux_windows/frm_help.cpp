@@ -97,6 +97,8 @@ FrmHelp::FrmHelp(Application& app) : Form(app, "frmHelp")
 
     Control left = columnLabel("Frame1", {240, 240, 4455, 5175}, "");
     Control right = columnLabel("Frame2", {4920, 240, 4575, 5175}, "");
+    left.accessibleName = "Major shortcut keys, first column";
+    right.accessibleName = "Major shortcut keys, second column";
     addControl(std::move(left));
     addControl(std::move(right));
     for (int x : {240, 4920}) {
@@ -137,6 +139,7 @@ AlbumConv::AlbumConv(Application& app) : Form(app, "AlbumConv")
 
     Control text;
     text.name = "Text1";
+    text.accessibleName = "In memory of K. Andreou";
     text.kind = ControlKind::TextBox;
     text.multiLine = true;
     text.readOnly = true;

@@ -103,7 +103,7 @@ void FrmIstoriki::buildControls()
     addControl(label("Label6", "COVER", {labelX, 3030, labelW, 255})).rightAligned = true;
     addControl(textBox("txtSp", 115, {boxX, 3000, boxW, 315}, false));
 
-    addControl(picture("Image1", ControlKind::Image, "", {9420, 570, 735, 735}));
+    addControl(picture("Image1", ControlKind::Image, "", {9420, 570, 735, 735})).accessibleName = "Medium";
     addControl(picture("Picture3", ControlKind::PictureBox, "Click to View ...", {10260, 570, 780, 2745}));
 
     // Under the fields: First and Last at the ends, the re-sort notice between them.

@@ -20,6 +20,7 @@ HelpViewer::HelpViewer() : QWidget(nullptr, Qt::Window)
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpText"));
+    m_browser->setAccessibleName(QStringLiteral("Help text"));
     m_browser->setOpenExternalLinks(false);
     m_contents = new QPushButton(QStringLiteral("&Contents"), this);
     m_contents->setObjectName(QStringLiteral("helpContents"));

@@ -43,8 +43,8 @@ FrmCoverPicture::FrmCoverPicture(Application& app, std::string name) : Form(app,
     setBorderStyle(true, false);
     setSize(10485, 9960);
     setCaption(CoverWindowCaption);
-    addControl(pictureBox("Image1", {120, 120, 10095, 8055}));
-    addControl(pictureBox("Image2", {0, 0, 6855, 9615}));
+    addControl(pictureBox("Image1", {120, 120, 10095, 8055})).accessibleName = "Cover picture";
+    addControl(pictureBox("Image2", {0, 0, 6855, 9615})).accessibleName = "Cover picture";
     addControl(copyButton("Command1", {9000, 9000, 1215, 615}));
     addControl(copyButton("Command2", {9480, 8280, 735, 1335}));
     onClick("Command1", [this] { copyCoverPicture(*this, "Image1"); });
