@@ -43,9 +43,6 @@ QStringList unnamedIn(QWidget* window)
             qobject_cast<QComboBox*>(w) || qobject_cast<QTextBrowser*>(w) ||
             (qobject_cast<QLabel*>(w) && w->parentWidget() && !qobject_cast<QComboBox*>(w->parentWidget())) ||
             w->objectName() == QLatin1String("drawingArea")) {
-            // The line edit inside a list is named by the list.
-            if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget()))
-                continue;
             check(w);
         }
     }

@@ -371,8 +371,12 @@ void FormWindow::apply(const Control& c, QWidget* w)
     if (w->toolTip() != tip)
         w->setToolTip(tip);
     const QString spoken = accessibleNameOf(m_form, c);
-    if (w->accessibleName() != spoken)
+    if (w->accessibleName() != spoken) {
         w->setAccessibleName(spoken);
+        // A list's edit field is a text of its own to a screen reader: it takes the list's name.
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(spoken);
+    }
 
     switch (c.kind) {
     case ControlKind::Button: {
@@ -711,6 +715,7 @@ void FormWindow::buildStatusBar()
     auto* bar = new QStatusBar(this);
     bar->setSizeGripEnabled(false);
     bar->setToolTip(qtText(m_form.statusTooltip()));
+    bar->setAccessibleName(QStringLiteral("Status bar"));
     setStatusBar(bar);
     // The panels stand in the window's order, left to right. The message panel takes the room
     // the others leave and never more: a long message is cut, while the key-state and date
