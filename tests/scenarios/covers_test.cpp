@@ -227,7 +227,7 @@ TEST_P(MissingCovers, WarnWithTheFullPathAndCloseThePanel)
     ASSERT_EQ(r.status, 0) << r.transcript;
     std::string key = identity; // as the transcript writes it
     for (size_t at = 0; (at = key.find('\\', at)) != std::string::npos; at += 2)
-        key.insert(at, "\\");
+        key.insert(at, 1, '\\'); // one character: GCC 12 warns falsely of an overlap for a string
     ASSERT_EQ(messages(r).size(), 3u) << r.transcript;
     EXPECT_EQ(messages(r)[0], notFound(key));
     EXPECT_EQ(messages(r)[1], msg("warning", "Image Loading Error"));
