@@ -2,6 +2,7 @@
 
 #include "aux_windows.h"
 #include "platform/application.h"
+#include "platform/keys.h"
 
 #include <string>
 
@@ -96,6 +97,8 @@ FrmHelp::FrmHelp(Application& app) : Form(app, "frmHelp")
 
     Control left = columnLabel("Frame1", {240, 240, 4455, 5175}, "");
     Control right = columnLabel("Frame2", {4920, 240, 4575, 5175}, "");
+    left.accessibleName = "Major shortcut keys, first column";
+    right.accessibleName = "Major shortcut keys, second column";
     addControl(std::move(left));
     addControl(std::move(right));
     for (int x : {240, 4920}) {
@@ -136,12 +139,36 @@ AlbumConv::AlbumConv(Application& app) : Form(app, "AlbumConv")
 
     Control text;
     text.name = "Text1";
+    text.accessibleName = "In memory of K. Andreou";
     text.kind = ControlKind::TextBox;
     text.multiLine = true;
     text.readOnly = true;
     text.rect = {120, 600, 9255, 6135};
     text.text = Biography;
     addControl(std::move(text));
+}
+
+namespace {
+
+bool isPlainEsc(const KeyChord& chord) { return chord.key == "Esc" && !chord.ctrl && !chord.shift && !chord.alt; }
+
+} // namespace
+
+// Esc closes the window as its close box does: a window that only shows something to read.
+bool FrmHelp::keyDown(const KeyChord& chord)
+{
+    if (!isPlainEsc(chord))
+        return false;
+    close();
+    return true;
+}
+
+bool AlbumConv::keyDown(const KeyChord& chord)
+{
+    if (!isPlainEsc(chord))
+        return false;
+    close();
+    return true;
 }
 
 } // namespace melodrion

@@ -37,9 +37,12 @@ void bindMultiWindowHelp(Application& app)
         return;
     const std::pair<const char*, void (*)(Application&)> items[] = {
         {"mnuHelp1", showShortcutKeys}, {"mnuHelp2", openHelpFile}, {"mnuAbout", showAbout}};
-    for (const auto& [item, command] : items)
+    for (const auto& entry : items) {
+        const char* item = entry.first;
+        void (*command)(Application&) = entry.second; // a plain variable: a lambda may capture it
         if (multi->hasMenu(item) && !multi->hasClickHandler(item))
             multi->onClick(item, [&app, command] { command(app); });
+    }
 }
 
 } // namespace

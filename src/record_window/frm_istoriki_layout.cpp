@@ -103,7 +103,7 @@ void FrmIstoriki::buildControls()
     addControl(label("Label6", "COVER", {labelX, 3030, labelW, 255})).rightAligned = true;
     addControl(textBox("txtSp", 115, {boxX, 3000, boxW, 315}, false));
 
-    addControl(picture("Image1", ControlKind::Image, "", {9420, 570, 735, 735}));
+    addControl(picture("Image1", ControlKind::Image, "", {9420, 570, 735, 735})).accessibleName = "Medium";
     addControl(picture("Picture3", ControlKind::PictureBox, "Click to View ...", {10260, 570, 780, 2745}));
 
     // Under the fields: First and Last at the ends, the re-sort notice between them.
@@ -160,8 +160,11 @@ void FrmIstoriki::buildControls()
         combo.text = l.shown;
         combo.rect = {lx, ly + 240, 4215, 315};
         combo.font = listFont();
+        // A screen reader names the list by its title and tells the eight Add buttons apart.
+        combo.accessibleName = l.titleText;
         addControl(std::move(combo));
-        addControl(button(l.add, "Add", "", {lx + 4275, ly + 210, 495, 375}, LightYellow));
+        addControl(button(l.add, "Add", "", {lx + 4275, ly + 210, 495, 375}, LightYellow)).accessibleName =
+            std::string("Add to ") + l.titleText;
     }
     // The instruments list has no file and no handler; it stays hidden.
     Control& instrumentsTitle = addControl(label("Label13", "INSTRUMENTS", {5760, 8400, 4215, 240}, listFont()));
@@ -172,6 +175,7 @@ void FrmIstoriki::buildControls()
     instruments.text = "INSTRUMENTS";
     instruments.rect = {5760, 8640, 4215, 315};
     instruments.font = listFont();
+    instruments.accessibleName = "INSTRUMENTS";
     instruments.visible = false;
     addControl(std::move(instruments));
 

@@ -23,8 +23,8 @@ for dep in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6core6 fonts-dejav
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for f in ./usr/bin/melodrion ./usr/bin/melodrion-resort ./usr/bin/melodrion-sysinfo ./usr/bin/melodrion-script ./usr/bin/melodrion-tool \
-         ./usr/share/applications/org.melodrion.Melodrion.desktop ./usr/share/metainfo/org.melodrion.Melodrion.metainfo.xml \
-         ./usr/share/icons/hicolor/256x256/apps/org.melodrion.Melodrion.png ./usr/share/melodrion/Composers.txt \
+         ./usr/share/applications/org.melodrion.melodrion.desktop ./usr/share/metainfo/org.melodrion.melodrion.metainfo.xml \
+         ./usr/share/icons/hicolor/256x256/apps/org.melodrion.melodrion.png ./usr/share/melodrion/Composers.txt \
          ./usr/share/melodrion/MDHelp400.HLP ./usr/share/man/man1/melodrion.1.gz ./usr/share/man/man1/melodrion-tool.1.gz ./usr/share/doc/melodrion/LICENSE; do
     grep -qx "$f" <<<"$contents" || fail "$f is not in the package"
 done

@@ -126,8 +126,12 @@ TEST_F(ToolTest, ExportFiltersMatchAsTheMultiSearches)
         auto r = tool("export --format json " + filter);
         ASSERT_EQ(r.status, 0) << filter << ": " << r.err;
         std::string got;
-        for (const auto& row : nlohmann::json::parse(r.out))
-            got += (got.empty() ? "" : ",") + std::to_string(row["opus"].get<int>());
+        for (const auto& row : nlohmann::json::parse(r.out)) {
+            // Appended piece by piece: "," + a number makes GCC 12 warn falsely of an overlap.
+            if (!got.empty())
+                got += ',';
+            got += std::to_string(row["opus"].get<int>());
+        }
         EXPECT_EQ(got, opus) << filter;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
 
 #include <string>
 
@@ -42,8 +43,8 @@ FrmCoverPicture::FrmCoverPicture(Application& app, std::string name) : Form(app,
     setBorderStyle(true, false);
     setSize(10485, 9960);
     setCaption(CoverWindowCaption);
-    addControl(pictureBox("Image1", {120, 120, 10095, 8055}));
-    addControl(pictureBox("Image2", {0, 0, 6855, 9615}));
+    addControl(pictureBox("Image1", {120, 120, 10095, 8055})).accessibleName = "Cover picture";
+    addControl(pictureBox("Image2", {0, 0, 6855, 9615})).accessibleName = "Cover picture";
     addControl(copyButton("Command1", {9000, 9000, 1215, 615}));
     addControl(copyButton("Command2", {9480, 8280, 735, 1335}));
     onClick("Command1", [this] { copyCoverPicture(*this, "Image1"); });
@@ -84,6 +85,15 @@ void copyCoverPicture(Form& form, const std::string& imageBox)
         return;
     form.app().platform().copyPictureToClipboard(box.picture, {box.pictureWidth, box.pictureHeight});
     message(form.app(), "This Cover Image was copied to the Clipboard", MsgIcon::Information);
+}
+
+// Esc closes the enlarged cover as its close box does, as a picture viewer's window closes.
+bool FrmCoverPicture::keyDown(const KeyChord& chord)
+{
+    if (chord.key != "Esc" || chord.ctrl || chord.shift || chord.alt)
+        return false;
+    close();
+    return true;
 }
 
 } // namespace melodrion
