@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# version, the dependencies on the Qt libraries, utf8proc and the fonts, and that every installed program and
-# version, the dependencies on the Qt libraries and fonts, and that every installed program and
-# the menu entry, icon, metadata and starter files are in it under /usr.
+# Makes the Debian package from the build into a folder of its own and checks it: the name and
+# version, the dependencies on the Qt libraries, utf8proc and the fonts, and that every installed
+# program and the menu entry, icon, metadata and starter files are in it under /usr.
 #
 #   check_package.sh BUILD_DIR WORK_DIR VERSION
 # Exits 77 (skipped) when cpack's helpers (file, dpkg-shlibdeps) are not installed.

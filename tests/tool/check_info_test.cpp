@@ -168,11 +168,11 @@ TEST_F(ToolTest, UsageHelpAndVersion)
 {
     const std::pair<std::string, std::string> faults[] = {
         {"", "melodrion-tool: A subcommand is required (see melodrion-tool --help)\n"},
-        {"frobnicate", "melodrion-tool: unknown command frobnicate (info, export, import, check or sort; see "
+        {"frobnicate", "melodrion-tool: unknown command frobnicate (info, export, import, check, sort or stats; see "
                        "melodrion-tool --help)\n"},
         {"--frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
         {"check --frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
-        {"export --format xml", "melodrion-tool: --format: xml not in {csv,tsv,json} (see melodrion-tool --help)\n"},
+        {"export --format xml", "melodrion-tool: --format: xml not in {csv,tsv,json,jsonl} (see melodrion-tool --help)\n"},
         {"import", "melodrion-tool: IN is required (see melodrion-tool --help)\n"},
         {"sort", "melodrion-tool: --by is required (see melodrion-tool --help)\n"},
         {"sort --by title", "melodrion-tool: --by: title not in {composer,identity} (see melodrion-tool --help)\n"},

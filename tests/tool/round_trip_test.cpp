@@ -72,10 +72,13 @@ TEST_F(ToolTest, CsvIsSpreadsheetReady)
     EXPECT_NE(csv.find("\r\n3,LP 1,\"Bach, J. S.\",\"Symphony \"\"Eroica\"\", Op. 55\",\"\"\"\",\"\"\"\"\"\",\"a,\"\"b\"\",c\"\r\n"),
               std::string::npos);
     EXPECT_NE(csv.find("\r\n6,~~~,,,,,\r\n7,No,,,,,\r\n8,,,,,,\r\n"), std::string::npos);
+    // TSV as IANA has it: no quotes; a tab, line break or backslash inside a value as an escape.
     r = tool("export --bom --format tsv");
     EXPECT_EQ(r.out.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(r.out.find("\r\n4\t  two leading blanks\t\"tab\there\"\t\t\t\"Kozena, Magdalena\r\nHartelius, Malin\r\n\"\t\"bare\nline feed and \rcarriage return\"\r\n"),
+    EXPECT_NE(r.out.find("\r\n4\t  two leading blanks\ttab\\there\t\t\tKozena, Magdalena\\r\\nHartelius, Malin\\r\\n\t"
+                         "bare\\nline feed and \\rcarriage return\r\n"),
               std::string::npos);
+    EXPECT_NE(r.out.find("\r\n3\tLP 1\tBach, J. S.\tSymphony \"Eroica\", Op. 55\t\"\t\"\"\ta,\"b\",c\r\n"), std::string::npos);
 }
 
 TEST_F(ToolTest, JsonIsAnArrayOfObjectsWithStableKeys)
