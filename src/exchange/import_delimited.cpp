@@ -215,50 +215,64 @@ StoreCounts storeRow(CatalogRecord& record, const Header& h, const ImportOptions
 
 // Where pieces of about `bytes` bytes end: at a line end with an even number of quotes before it.
 // In a text that quotes as RFC 4180 does, such a line end ends a row; where a quote stands inside
-// an unquoted value it may not, and the piece before it then fails to read on its own.
-std::vector<std::pair<std::size_t, std::size_t>> cutAtRowEnds(std::string_view t, const Dialect& d, std::size_t from,
-                                                              std::size_t bytes)
-{
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;
-    const std::size_t n = t.size();
-    bool quoted = false;
-    auto passQuotes = [&](std::size_t a, std::size_t b) {
-        while (d.quoting && a < b) {
-            const void* q = std::memchr(t.data() + a, '"', b - a);
-            if (!q)
-                return;
-            quoted = !quoted;
-            a = static_cast<std::size_t>(static_cast<const char*>(q) - t.data()) + 1;
+// an unquoted value it may not, and the piece before it then fails to read on its own. The pieces
+// are found one at a time, as they are wanted, so that the text is read only as far as the pieces
+// under way.
+class RowEndCutter {
+public:
+    RowEndCutter(std::string_view t, const Dialect& d, std::size_t from, std::size_t bytes)
+        : m_t(t), m_d(d), m_start(from), m_bytes(bytes)
+    {
+    }
+
+    std::optional<std::pair<std::size_t, std::size_t>> next()
+    {
+        const std::size_t n = m_t.size();
+        if (m_start >= n)
+            return std::nullopt;
+        const std::size_t start = m_start;
+        if (n - start <= m_bytes) {
+            m_start = n;
+            return std::make_pair(start, n);
         }
-    };
-    std::size_t start = from;
-    while (start < n) {
-        if (n - start <= bytes) {
-            pieces.emplace_back(start, n);
-            break;
-        }
-        std::size_t pos = start + bytes;
+        std::size_t pos = start + m_bytes;
         passQuotes(start, pos);
         std::size_t cut = n;
         while (pos < n) {
-            const void* f = std::memchr(t.data() + pos, d.lineEnd, n - pos);
+            const void* f = std::memchr(m_t.data() + pos, m_d.lineEnd, n - pos);
             if (!f)
                 break;
-            const std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(f) - t.data());
+            const std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(f) - m_t.data());
             passQuotes(pos, feed);
             pos = feed + 1;
-            if (d.lineEnd == '\r' && pos < n && t[pos] == '\n')
+            if (m_d.lineEnd == '\r' && pos < n && m_t[pos] == '\n')
                 ++pos;
-            if (!quoted) {
+            if (!m_quoted) {
                 cut = pos;
                 break;
             }
         }
-        pieces.emplace_back(start, cut);
-        start = cut;
+        m_start = cut;
+        return std::make_pair(start, cut);
     }
-    return pieces;
-}
+
+private:
+    void passQuotes(std::size_t a, std::size_t b)
+    {
+        while (m_d.quoting && a < b) {
+            const void* q = std::memchr(m_t.data() + a, '"', b - a);
+            if (!q)
+                return;
+            m_quoted = !m_quoted;
+            a = static_cast<std::size_t>(static_cast<const char*>(q) - m_t.data()) + 1;
+        }
+    }
+
+    std::string_view m_t;
+    Dialect m_d;
+    std::size_t m_start, m_bytes;
+    bool m_quoted = false;
+};
 
 struct Slice {
     std::size_t begin = 0, end = 0;
@@ -369,7 +383,7 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
 }
 
 
-// The rows in pieces of about a megabyte, each read and converted on its own, side by side; the
+// The rows in pieces of about a quarter of a megabyte, each read and converted on its own, side by side; the
 // reports are numbered and told in order as the pieces are written. Anything odd about a piece
 // fails with ParseInOneGo, having told the reports of the rows before it in `told`.
 void importDelimitedInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
@@ -435,8 +449,11 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
     };
     const unsigned workers = exchangeWorkers();
     OrderedWork<Slice, SliceRows> work(workers, workers * 2, read, write);
-    for (const auto& [begin, end] : cutAtRowEnds(text, layout.dialect, headerReader.position(), 1 << 20))
-        work.submit({begin, end});
+    // Pieces of a quarter of a megabyte: the pieces under way, and their entries, are what the
+    // import holds in memory.
+    RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18);
+    while (const auto piece = cutter.next())
+        work.submit({piece->first, piece->second});
     work.finish();
     result.emptyRows += emptyBefore;
 }

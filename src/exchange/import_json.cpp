@@ -101,17 +101,27 @@ public:
                 m_report(line);
         };
         try {
-            std::string value;
+            std::string joined;
             for (std::size_t f = 0; f < FieldCount; ++f) {
-                value.clear();
-                for (const auto& part : m_parts[f])
-                    if (part && !part->empty())
-                        value += (value.empty() ? "" : " ") + *part;
-                if (!value.empty() && !m_o.columns.prefix[f].empty())
-                    value.insert(0, m_o.columns.prefix[f]);
+                const auto& parts = m_parts[f];
+                std::string_view value;
+                if (parts.size() == 1 && m_o.columns.prefix[f].empty()) {
+                    if (parts[0])
+                        value = *parts[0];
+                } else {
+                    joined.clear();
+                    for (const auto& part : parts)
+                        if (part && !part->empty()) {
+                            if (!joined.empty())
+                                joined += ' ';
+                            joined += *part;
+                        }
+                    if (!joined.empty())
+                        joined.insert(0, m_o.columns.prefix[f]);
+                    value = joined;
+                }
                 const ValuePlace place{m_in.name(), m_row, m_line, m_titles[f], m_encoding};
-                const StoreCounts c = storeValue(record, static_cast<Field>(f), value, place, tell);
-                counts += c;
+                counts += storeValue(record, static_cast<Field>(f), value, place, tell);
             }
         } catch (const ImportError& e) {
             error = e.what();
@@ -170,8 +180,13 @@ private:
         if (m_depth != 2)
             return fail(m_depth == 0 ? "a single value where an array of objects was awaited"
                                      : "a value where an object was awaited");
-        for (const auto& [f, p] : m_targets)
-            m_parts[f][p] = v;
+        for (std::size_t i = 0; i < m_targets.size(); ++i) {
+            const auto [f, p] = m_targets[i];
+            if (i + 1 == m_targets.size())
+                m_parts[f][p] = std::move(v);
+            else
+                m_parts[f][p] = v;
+        }
         return true;
     }
     bool fail(const std::string& what)
@@ -333,7 +348,7 @@ struct LinePiece {
 void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
                         const Report& report, Progress* progress, std::int64_t& told)
 {
-    constexpr std::int64_t ObjectsPerPiece = 4096;
+    constexpr std::int64_t ObjectsPerPiece = 2048; // the pieces under way, and their entries, are what the import holds // the pieces under way, and their entries, are what the import holds
     const std::string_view text = in.text();
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return; // nothing at all: no entries
@@ -369,7 +384,7 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
             progress->done.store(r.lastRow, std::memory_order_relaxed);
     };
     const unsigned workers = exchangeWorkers();
-    OrderedWork<Piece, PieceRows> work(workers, workers * 2, parse, write);
+    OrderedWork<Piece, PieceRows> work(workers, workers + 2, parse, write);
     while (const auto piece = cutter.next())
         work.submit(*piece);
     if (progress)

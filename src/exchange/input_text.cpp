@@ -252,7 +252,10 @@ void InputText::release(std::size_t offset) const
     const std::size_t mapped = static_cast<std::size_t>(m_data - static_cast<const char*>(m_map)) + offset;
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t upTo = std::min(mapped, m_mapSize) / page * page;
-    if (upTo <= m_released)
+    // Letting go of pages makes the system stop every thread of the program for a moment (to
+    // forget the pages' addresses); it is done a few megabytes at a time.
+    constexpr std::size_t Stretch = 8 << 20;
+    if (upTo < m_released + Stretch)
         return;
     ::madvise(static_cast<char*>(m_map) + m_released, upTo - m_released, MADV_DONTNEED);
     m_released = upTo;
