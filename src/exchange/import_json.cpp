@@ -35,12 +35,15 @@ public:
             m_encoding = encodingTitle(in.encoding());
     }
 
-    // The next object is a line of JSON Lines of its own, on the given line of the input.
-    void startLine(std::int64_t line)
+    // The next object is a line of JSON Lines of its own: the given row, on the given line.
+    void startLine(std::int64_t row, std::int64_t line)
     {
+        m_row = row - 1;
         m_line = line;
         m_depth = 1;
         m_skipping = 0;
+        m_rowOfItsOwn = true;
+        m_objectSeen = false;
     }
 
     std::string error;
@@ -62,6 +65,7 @@ public:
             return fail(m_depth == 0 ? "an object where an array of objects was awaited" : "an object inside a row");
         ++m_depth;
         ++m_row;
+        m_objectSeen = true;
         for (auto& parts : m_parts)
             std::fill(parts.begin(), parts.end(), std::nullopt);
         m_targets.clear();
@@ -191,6 +195,10 @@ private:
     }
     bool fail(const std::string& what)
     {
+        if (m_rowOfItsOwn && !m_objectSeen) { // a line that holds no object is a row all the same
+            ++m_row;
+            m_objectSeen = true;
+        }
         error = m_in.name() + ": " + (m_row > 0 ? rowText() + ": " : std::string()) + what;
         return false;
     }
@@ -204,6 +212,7 @@ private:
     int m_skipping = 0; // objects and arrays open inside a value that is passed over
     std::int64_t m_row;
     std::int64_t m_line = 0; // JSON Lines: the line of the row
+    bool m_rowOfItsOwn = false, m_objectSeen = false;
     const char* m_encoding = nullptr;
     std::array<std::string, FieldCount> m_titles;
     std::vector<std::pair<std::size_t, std::size_t>> m_targets; // the fields (and parts) of the current key
@@ -432,7 +441,7 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
                           r.counts += c;
                       },
                       collect, 0);
-        std::int64_t line = piece.firstLine;
+        std::int64_t line = piece.firstLine, row = piece.firstRow;
         for (std::size_t at = piece.begin; at < piece.end; ++line) {
             const void* nl = std::memchr(text.data() + at, '\n', piece.end - at);
             const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : piece.end;
@@ -443,7 +452,7 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
                     ++r.emptyLines;
                 continue;
             }
-            rows.startLine(line);
+            rows.startLine(row++, line);
             if (!nlohmann::json::sax_parse(one.data(), one.data() + one.size(), &rows)) {
                 r.failure = rows.error;
                 break;
