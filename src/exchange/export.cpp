@@ -104,7 +104,7 @@ void appendField(std::string& out, const char* e, const FieldLayout& l, Format f
 {
     const char* field = e + l.offset;
     const std::size_t n = fieldLength(field, l.width);
-    if (format == Format::Json) {
+    if (format == Format::Json || format == Format::Jsonl) {
         if (!plainText(field, n, '\\')) {
             appendJsonString(out, field, n);
             return;
