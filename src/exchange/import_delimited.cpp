@@ -448,7 +448,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
             progress->done.store(static_cast<std::int64_t>(r.end), std::memory_order_relaxed);
     };
     const unsigned workers = exchangeWorkers();
-    OrderedWork<Slice, SliceRows> work(workers, workers * 2, read, write);
+    OrderedWork<Slice, SliceRows> work(workers, workers + 2, read, write);
     // Pieces of a quarter of a megabyte: the pieces under way, and their entries, are what the
     // import holds in memory.
     RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18);
