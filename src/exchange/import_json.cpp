@@ -364,7 +364,10 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
     PieceCutter cutter(text, ObjectsPerPiece);
 
     auto parse = [&](Piece& piece, PieceRows& r) {
-        std::string array;
+        // Each worker keeps its copy's room from piece to piece: memory the allocator hands out anew
+        // for every piece grew with the input.
+        thread_local std::string array;
+        array.clear();
         array.reserve(piece.end - piece.begin + 2);
         array += '[';
         array.append(text.substr(piece.begin, piece.end - piece.begin));
