@@ -320,27 +320,33 @@ int runStats(const Request& r)
         std::string out = what + ",entries,media\r\n";
         for (const auto& g : stats.groups) {
             appendDelimitedValue(out, g.key, ',');
-            out += "," + std::to_string(g.entries) + "," + std::to_string(g.media) + "\r\n";
+            out += ',';
+            out += std::to_string(g.entries);
+            out += ',';
+            out += std::to_string(g.media);
+            out += "\r\n";
         }
         std::cout << out;
     } else {
         // A table for reading: the names as wide as the widest, the counts right-aligned.
-        std::vector<std::string> names;
-        std::size_t width = std::string("total").size();
-        auto columns = [](std::string_view utf8) {
+        auto shownWidth = [](std::string_view utf8) {
             std::size_t n = 0;
             for (unsigned char c : utf8)
                 n += (c & 0xC0) != 0x80;
             return n;
         };
-        width = std::max(width, what.size());
+        auto padded = [](const std::string& text, std::size_t width) {
+            return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+        };
+        std::vector<std::string> names;
+        std::size_t width = std::max(what.size(), std::string_view("total").size());
         for (const auto& g : stats.groups) {
             names.push_back(g.key.empty() ? "(none)" : codepage::toUtf8(g.key));
-            width = std::max(width, columns(names.back()));
+            width = std::max(width, shownWidth(names.back()));
         }
         auto line = [&](const std::string& name, const std::string& entries, const std::string& media) {
-            std::cout << name << std::string(width - columns(name), ' ') << "  " << std::string(9 - std::min<std::size_t>(9, entries.size()), ' ')
-                      << entries << "  " << std::string(9 - std::min<std::size_t>(9, media.size()), ' ') << media << '\n';
+            std::cout << name << std::string(width - shownWidth(name), ' ') << "  " << padded(entries, 9) << "  "
+                      << padded(media, 9) << '\n';
         };
         line(what, "entries", "media");
         for (std::size_t i = 0; i < names.size(); ++i)
