@@ -348,6 +348,14 @@ TEST_F(ToolTest, ALargeCsvWithAQuoteInsideAnUnquotedValueIsReadRight)
     EXPECT_EQ(r.out, "in.csv: row 3 (line 6), column title: 61 characters cut to 60, losing 'x'\n"
                      "Melodrion.dat: 60000 entries from in.csv, after the 0 it held; now 60000 entries; 1 value cut\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == expected);
+    // From a pipe, which cannot be read twice, the same: its text is kept while it is read.
+    r = tool("import --replace --format csv -", "cat in.csv |");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "standard input: row 3 (line 6), column title: 61 characters cut to 60, losing 'x'\n"
+                     "Melodrion.dat: 60000 entries from standard input, replacing the 60000 it held; now 60000 entries; "
+                     "1 value cut\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == expected);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
 }
 
 // A full disk (a small tmpfs) while the catalogue or an export is written: the old files stay
