@@ -476,9 +476,10 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
             progress->done.store(static_cast<std::int64_t>(r.end), std::memory_order_relaxed);
     };
     const unsigned workers = exchangeWorkers();
-    OrderedWork<LinePiece, PieceRows> work(workers, workers * 2, parse, write);
-    // The pieces end at line feeds; rows are the lines that are not blank.
-    constexpr std::size_t PieceBytes = 1 << 20;
+    OrderedWork<LinePiece, PieceRows> work(workers, workers + 2, parse, write);
+    // The pieces end at line feeds; rows are the lines that are not blank. The pieces under way,
+    // and their entries, are what the import holds in memory.
+    constexpr std::size_t PieceBytes = 1 << 18;
     LinePiece piece;
     std::int64_t row = 1, line = 1;
     for (std::size_t at = 0; at < text.size();) {
