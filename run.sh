@@ -16,7 +16,7 @@ BUILD_PACKAGES=(
     build-essential cmake
     qt6-base-dev libgl-dev
     libgtest-dev googletest
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libutf8proc-dev
     fonts-liberation fonts-dejavu-core
 )
 # What the tests need besides: a display server for the screenshot checks, PDF tools, a print
