@@ -5,11 +5,13 @@
 #include "commands.h"
 
 #include "platform/version.h"
+#include "record_window/catalogue_folder.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -127,6 +129,9 @@ int main(int argc, char** argv)
     }
 
     try {
+        // What a killed run left unfinished is settled before the record file is read.
+        const std::filesystem::path file = std::filesystem::absolute(r.file);
+        melodrion::takeUpCatalogue(file.parent_path(), file);
         const int status = info->parsed()    ? runInfo(r)
                            : exp->parsed()   ? runExport(r)
                            : imp->parsed()   ? runImport(r)

@@ -5,10 +5,12 @@
 
 #include "maintenance/resort.h"
 #include "platform/command_line.h"
+#include "record_window/catalogue_folder.h"
 
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     const SortBy by = std::strcmp(argv[2], "composer") == 0 ? SortBy::Composer : SortBy::Identity;
     try {
+        const std::filesystem::path file = std::filesystem::absolute(argv[3]);
+        melodrion::takeUpCatalogue(file.parent_path(), file);
         melodrion::resortRecordFile(argv[3], by);
     } catch (const std::exception& e) {
         std::cerr << "melodrion-resort: " << e.what() << " (the file is left as it was)\n";
