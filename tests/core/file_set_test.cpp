@@ -283,6 +283,46 @@ TEST_P(EveryStep, ThatIsKilledLeavesTheOldSetOrTheNewOneAfterRecovery)
     EXPECT_GT(at, 4 * n);
 }
 
+// Killed between its renames, a set is finished at the next start, except for a file written at
+// its name since the kill (by a program that does not recover first): that newer file stays.
+TEST_F(EveryStep, RecoveryNeverPutsTheSetOverAFileWrittenAfterTheKill)
+{
+    const int n = 3;
+    oldSet(n);
+    fs::remove(m_state / "steps.log");
+    ::setenv("MELODRION_WRITE_STEPS", (m_state / "steps.log").c_str(), 1);
+    steps::rearm();
+    commitNewSet(n);
+    ::unsetenv("MELODRION_WRITE_STEPS");
+    steps::rearm();
+    long secondRename = 0;
+    for (long i = 1, renames = 0; !stepLine(i).empty() && secondRename == 0; ++i)
+        if (stepLine(i).find(" rename ") != std::string::npos && ++renames == 2)
+            secondRename = i;
+    ASSERT_GT(secondRename, 0);
+    oldSet(n);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("MELODRION_WRITE_FAULT", ("kill:" + std::to_string(secondRename)).c_str(), 1);
+        steps::rearm();
+        commitNewSet(n);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(get(file(0)), "new 0"); // in place before the kill
+    EXPECT_EQ(get(file(1)), "old 1");
+    {
+        std::ofstream(at(file(1)), std::ios::app) << " and a name added since";
+    }
+    recoverInterruptedWrites();
+    EXPECT_EQ(get(file(1)), "old 1 and a name added since");
+    EXPECT_EQ(get(file(2)), "new 2" + std::string(2000, '.'));
+    EXPECT_EQ(names(), (std::set<std::string>{file(0), file(1), file(2)}));
+    EXPECT_TRUE(noRecords());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sets, EveryStep, ::testing::Values(2, 10),
                          [](const auto& info) { return std::to_string(info.param) + "Files"; });
 
