@@ -409,6 +409,11 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
         failNotAFile(target, st.st_mode);
     out->m_kept = st.st_size;
     out->m_version = FileVersion::ofOpen(fd);
+    // The record's item for the file, up to its length, made once: a search rewrites it every page.
+    out->m_recordItem = "F";
+    putField(out->m_recordItem, fs::absolute(target).string());
+    putField(out->m_recordItem, std::to_string(static_cast<unsigned long long>(st.st_dev)));
+    putField(out->m_recordItem, std::to_string(static_cast<unsigned long long>(st.st_ino)));
     m_files.push_back(std::move(out));
     try {
         writeRecord();
@@ -424,10 +429,7 @@ void AppendSet::writeRecord()
 {
     std::string items;
     for (const auto& f : m_files) {
-        items += 'F';
-        putField(items, fs::absolute(f->m_target).string());
-        putField(items, std::to_string(static_cast<unsigned long long>(f->m_version.dev)));
-        putField(items, std::to_string(static_cast<unsigned long long>(f->m_version.ino)));
+        items += f->m_recordItem;
         putFixedNumber(items, static_cast<long long>(f->m_kept));
         items += '\n';
     }
@@ -469,21 +471,18 @@ void AppendSet::commitParts(bool sync)
             if (sync && steps::fsync(f->m_fd, f->m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
                 fail(f->m_target, errno);
         }
+        std::vector<off_t> kept;
         for (auto& f : m_files) {
             // The length by seeking, not by fstat: on a system whose file times are as fine as they
             // are asked for, a stat between appends makes every following append write the inode's
             // times anew, and a search commits a page at a time.
             const off_t end = ::lseek(f->m_fd, 0, SEEK_END);
             grown = grown || f->m_created || (end >= 0 && end != f->m_kept);
+            kept.push_back(f->m_kept);
+            if (end >= 0)
+                f->m_kept = end;
         }
         if (grown && !m_files.empty()) {
-            std::vector<off_t> kept;
-            for (auto& f : m_files) {
-                kept.push_back(f->m_kept);
-                const off_t end = ::lseek(f->m_fd, 0, SEEK_END);
-                if (end >= 0)
-                    f->m_kept = end;
-            }
             try {
                 writeRecord();
             } catch (...) {

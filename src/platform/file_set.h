@@ -92,6 +92,7 @@ private:
     off_t m_written = 0, m_handed = 0; // bytes written, and those handed to the disk early
     bool m_created = false; // appends: the file did not exist before
     FileVersion m_version;  // prepared files: the complete file; appends: the file itself
+    std::string m_recordItem; // appends: the file's item of the set's record, up to its length
 };
 
 // A set of files that replace their old versions together. Each file is prepared beside its final

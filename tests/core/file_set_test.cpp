@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,7 @@ TEST_P(EveryStep, ThatFailsLeavesTheOldSetAndNothingNew)
     }
     EXPECT_EQ(failedInTheMiddle, n - 1);
     EXPECT_GT(at, 4 * n) << "too few steps: is the seam in the write layer?";
+    std::printf("a set of %d files: %ld write steps\n", n, at - 1);
 }
 
 TEST_P(EveryStep, ThatIsKilledLeavesTheOldSetOrTheNewOneAfterRecovery)

@@ -64,14 +64,15 @@ protected:
     bool runCommand(const std::string& env)
     {
         const Crash& c = GetParam();
+        // The command replaces the shell, whose note of a killed child would only fill the log.
         if (c.shell) {
-            const int status = shell(env + " " + c.command);
+            const int status = shell("exec env " + env + " " + c.command);
             return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 137);
         }
         std::string scenario = c.command;
         for (std::size_t at; (at = scenario.find("{dir}")) != std::string::npos;)
             scenario.replace(at, 5, m_dir.string());
-        const int status = run(scenario, env).status;
+        const int status = run(scenario, "exec env " + env).status;
         return status == -1 || status == 137;
     }
     void restorePristine()
