@@ -79,7 +79,9 @@ int main(int argc, char** argv)
     exp->add_option("--format", r.format, "csv (the default), tsv or json")->check(CLI::IsMember(formats));
     exp->add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
     exp->add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
-    exp->add_option("-o,--output", r.output, "the file to write (default, or -: standard output; a named pipe or a device is written straight through)");
+    exp->add_option("-o,--output", r.output,
+                    "the file to write (default, or -: standard output; a named pipe or a device is written "
+                    "straight through)");
     exp->add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one");
     exp->add_option("FILE", r.file, fileHelp);
 

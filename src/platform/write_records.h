@@ -85,7 +85,10 @@ struct FileVersion {
 
     static FileVersion of(const std::filesystem::path& path); // by lstat
     static FileVersion ofOpen(int fd);
-    bool sameFile(const FileVersion& other) const { return exists && other.exists && dev == other.dev && ino == other.ino; }
+    bool sameFile(const FileVersion& other) const
+    {
+        return exists && other.exists && dev == other.dev && ino == other.ino;
+    }
     bool operator==(const FileVersion& o) const
     {
         return exists == o.exists && (!exists || (sameFile(o) && size == o.size && mtimeNs == o.mtimeNs));

@@ -172,11 +172,16 @@ protected:
         for (int i = 0; i + 1 < n; ++i)
             put(file(i), "old " + std::to_string(i));
     }
+    // File i's new content grows with i, so that the files differ in size as well.
+    static std::string newContent(int i)
+    {
+        return "new " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 1000, '.');
+    }
     void commitNewSet(int n)
     {
         FileSet set;
         for (int i = 0; i < n; ++i)
-            set.add(at(file(i))).write("new " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 1000, '.'));
+            set.add(at(file(i))).write(newContent(i));
         set.commit();
     }
     // "old", "new" or "mixed"; "left over" when anything else is in the folder.
@@ -190,7 +195,7 @@ protected:
                 oldNames.insert(file(i));
             const std::string now = fs::exists(at(file(i))) ? get(file(i)) : "<none>";
             isOld = isOld && now == (i + 1 < n ? "old " + std::to_string(i) : "<none>");
-            isNew = isNew && now == "new " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 1000, '.');
+            isNew = isNew && now == newContent(i);
         }
         if (isOld)
             return names() == oldNames ? "old" : "old and more";
@@ -240,7 +245,8 @@ TEST_P(EveryStep, ThatFailsLeavesTheOldSetAndNothingNew)
         // A step that only tidies up (an old version's removal, a folder's sync) may fail unseen;
         // then the new set stands, whole, and what is left beside it goes at the next start.
         const std::string now = setState(n);
-        EXPECT_TRUE(now == (failed ? "old" : "new") || (!failed && now == "new and more")) << "step " << step << ": " << now;
+        EXPECT_TRUE(now == (failed ? "old" : "new") || (!failed && now == "new and more"))
+            << "step " << step << ": " << now;
         recoverInterruptedWrites();
         EXPECT_EQ(setState(n), failed ? "old" : "new") << "step " << step;
         EXPECT_TRUE(noRecords()) << "step " << step;
@@ -320,7 +326,7 @@ TEST_F(EveryStep, RecoveryNeverPutsTheSetOverAFileWrittenAfterTheKill)
     }
     recoverInterruptedWrites();
     EXPECT_EQ(get(file(1)), "old 1 and a name added since");
-    EXPECT_EQ(get(file(2)), "new 2" + std::string(2000, '.'));
+    EXPECT_EQ(get(file(2)), newContent(2));
     EXPECT_EQ(names(), (std::set<std::string>{file(0), file(1), file(2)}));
     EXPECT_TRUE(noRecords());
 }

@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Dir = "drive_c/Program Files/Melodrion400/";
-const char* const SetFiles[] = {"Backup.txt",     "Composers.txt",  "Conductors.txt", "Orchestras.txt", "Title.txt",
-                                "AKSoloists.txt", "LZSoloists.txt", "Vocal.txt",      "Labels.txt",     "Melodrion.dat"};
+const char* const SetFiles[] = {"Backup.txt",     "Composers.txt",  "Conductors.txt", "Orchestras.txt",
+                                "Title.txt",      "AKSoloists.txt", "LZSoloists.txt", "Vocal.txt",
+                                "Labels.txt",     "Melodrion.dat"};
 
 std::vector<Entry> works(int n, const std::string& composer)
 {
@@ -232,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
               {inDir({"MySearch.doc", "SearchShort.doc"})}, true},
         Crash{"SaveShown", catalogueWithResults, "click cmdMulti\ntype \"Brahms\"\npress Cancel\nkey F6\nkey Ctrl+S\n",
               false, {inDir({"MySearch.doc", "SearchShort.doc"})}, true},
-        Crash{"ListAdd", [](Crashes& t) { t.writeCatalog(works(3, "Brahms")); }, "set Combo1 \"Dvořák\"\nclick Command1\n",
-              false, {{"Composers.txt"}}, false},
+        Crash{"ListAdd", [](Crashes& t) { t.writeCatalog(works(3, "Brahms")); },
+              "set Combo1 \"Dvořák\"\nclick Command1\n", false, {{"Composers.txt"}}, false},
         Crash{"NewEntry", [](Crashes& t) { t.writeCatalog(works(3, "Brahms")); }, "key F12\n", false,
               {{"Melodrion.dat"}}, false},
         Crash{"SaveEntry", [](Crashes& t) { t.writeCatalog(works(3, "Brahms")); }, "set txtOno \"Mahler\"\nkey F3\n",
