@@ -410,10 +410,11 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
     out->m_kept = st.st_size;
     out->m_version = FileVersion::ofOpen(fd);
     // The record's item for the file, up to its length, made once: a search rewrites it every page.
-    out->m_recordItem = "F";
-    putField(out->m_recordItem, fs::absolute(target).string());
-    putField(out->m_recordItem, std::to_string(static_cast<unsigned long long>(st.st_dev)));
-    putField(out->m_recordItem, std::to_string(static_cast<unsigned long long>(st.st_ino)));
+    std::string item(1, 'F');
+    putField(item, fs::absolute(target).string());
+    putField(item, std::to_string(static_cast<unsigned long long>(st.st_dev)));
+    putField(item, std::to_string(static_cast<unsigned long long>(st.st_ino)));
+    out->m_recordItem = std::move(item);
     m_files.push_back(std::move(out));
     try {
         writeRecord();

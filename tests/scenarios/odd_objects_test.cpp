@@ -190,10 +190,10 @@ TEST_P(ResultOdd, IsRemovedAsAnEarlierResultAndThePageRecorded)
     EXPECT_NE(r.transcript.find("were recorded in file"), std::string::npos) << r.transcript;
     for (const char* f : {"MySearch.doc", "SearchShort.doc"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at(Dir + f)))) << f;
-        EXPECT_EQ(readFile(Dir + f).substr(0, 4) == "CD 1" || readFile(Dir + f).substr(0, 6) == "Brahms", true) << f;
+        const std::string page = readFile(Dir + f);
+        EXPECT_TRUE(page.substr(0, 4) == "CD 1" || page.substr(0, 6) == "Brahms") << f << ": " << page;
     }
-    if (c.odd == Odd::DanglingLink)
-        EXPECT_FALSE(fs::exists(at(Dir + "nowhere.txt")));
+    EXPECT_FALSE(fs::exists(at(Dir + "nowhere.txt")));
 }
 
 const std::string Long = Dir + "MySearch.doc";
