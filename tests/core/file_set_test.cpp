@@ -291,6 +291,47 @@ TEST_P(EveryStep, ThatIsKilledLeavesTheOldSetOrTheNewOneAfterRecovery)
     EXPECT_GT(at, 4 * n);
 }
 
+// A start killed while it recovers a killed set is only a second kill: the start after it still
+// leaves the old set or the new one, whole.
+TEST_F(EveryStep, ARecoveryKilledAnywhereIsFinishedByTheNextStart)
+{
+    const int n = 2;
+    const auto killedAt = [](long at, const std::function<void()>& body) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("MELODRION_WRITE_FAULT", ("kill:" + std::to_string(at)).c_str(), 1);
+            steps::rearm();
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status);
+    };
+    // The killed states are made again for every kill of the recovery: a copy would not do, as
+    // recovery knows the files it acts on by their inodes.
+    int recoveriesKilled = 0;
+    for (long at = 1;; ++at) {
+        oldSet(n);
+        if (!killedAt(at, [&] { commitNewSet(n); }))
+            break;
+        recoverInterruptedWrites();
+        for (long during = 1;; ++during) {
+            oldSet(n);
+            ASSERT_TRUE(killedAt(at, [&] { commitNewSet(n); }));
+            if (!killedAt(during, [] { recoverInterruptedWrites(); }))
+                break;
+            ++recoveriesKilled;
+            recoverInterruptedWrites();
+            const std::string state = setState(n);
+            EXPECT_TRUE(state == "old" || state == "new")
+                << "set killed at " << at << ", recovery at " << during << ": " << state;
+            EXPECT_TRUE(noRecords());
+        }
+    }
+    EXPECT_GT(recoveriesKilled, 10);
+}
+
 // Killed between its renames, a set is finished at the next start, except for a file written at
 // its name since the kill (by a program that does not recover first): that newer file stays.
 TEST_F(EveryStep, RecoveryNeverPutsTheSetOverAFileWrittenAfterTheKill)
