@@ -153,7 +153,7 @@ int runExport(const Request& r)
     if (!r.output.empty() && r.output != "-" && std::filesystem::equivalent(r.output, r.file, ec))
         throw UsageFault("-o " + r.output + " is the record file itself; the export would replace the catalogue");
     const auto out = r.output.empty() || r.output == "-" ? descriptorSink(STDOUT_FILENO, "standard output")
-                                                         : fileSink(r.output);
+                                                         : namedSink(r.output);
     ProgressLine line("export", "entries");
     exportCatalogue(file, o, *out, &line.progress());
     return 0;

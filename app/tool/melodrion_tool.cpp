@@ -5,12 +5,14 @@
 #include "commands.h"
 
 #include "platform/version.h"
+#include "record_window/catalogue_folder.h"
 
 #include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -85,7 +87,9 @@ int main(int argc, char** argv)
     exp->add_option("--orchestra", r.orchestra, "only the entries whose orchestra holds TEXT (case kept)");
     exp->add_option("--soloists", r.soloists, "only the entries whose soloists hold TEXT (case kept)");
     exp->add_option("--cover", r.cover, "only the entries whose cover notes hold TEXT (case kept)");
-    exp->add_option("-o,--output", r.output, "the file to write (default: standard output)");
+    exp->add_option("-o,--output", r.output,
+                    "the file to write (default, or -: standard output; a named pipe or a device is written "
+                    "straight through)");
     exp->add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one (not JSON)");
     exp->add_option("FILE", r.file, fileHelp);
 
@@ -158,6 +162,9 @@ int main(int argc, char** argv)
     }
 
     try {
+        // What a killed run left unfinished is settled before the record file is read.
+        const std::filesystem::path file = std::filesystem::absolute(r.file);
+        melodrion::takeUpCatalogue(file.parent_path(), file);
         const int status = info->parsed()    ? runInfo(r)
                            : exp->parsed()   ? runExport(r)
                            : imp->parsed()   ? runImport(r)

@@ -5,6 +5,7 @@
 
 #include "maintenance/resort.h"
 #include "platform/command_line.h"
+#include "record_window/catalogue_folder.h"
 
 #include "storage/catalog_record.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -101,6 +103,8 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     const SortBy by = std::strcmp(argv[2], "composer") == 0 ? SortBy::Composer : SortBy::Identity;
     try {
+        const std::filesystem::path file = std::filesystem::absolute(argv[3]);
+        melodrion::takeUpCatalogue(file.parent_path(), file);
         Progress progress(argv[3], argv[2]);
         melodrion::resortRecordFile(argv[3], by,
                                     [&](melodrion::ResortStage stage, std::uint64_t done, std::uint64_t total) {
