@@ -16,15 +16,18 @@ BUILD_PACKAGES=(
     build-essential cmake
     qt6-base-dev libgl-dev
     libgtest-dev googletest
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libutf8proc-dev
     fonts-liberation fonts-dejavu-core
 )
 # What the tests need besides: a display server for the screenshot checks, PDF tools, a print
-# server with a virtual PDF printer, the validators of the menu entry and the AppStream data, and
-# `file`, which cpack needs to find the Debian package's dependencies.
+# server with a virtual PDF printer, the validators of the menu entry and the AppStream data,
+# `file`, which cpack needs to find the Debian package's dependencies, and a session bus, the
+# accessibility bus and its Python bindings, through which a test reads the windows' accessible
+# names as a screen reader does.
 TEST_PACKAGES=(
     xvfb xauth poppler-utils desktop-file-utils appstream file
     cups cups-client cups-bsd printer-driver-cups-pdf
+    dbus-daemon at-spi2-core python3-pyatspi
 )
 
 as_root() {
@@ -54,7 +57,8 @@ install_packages() {
 
 build_melodrion() {
     local jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-    cmake -S "$MELODRION_ROOT" -B "$MELODRION_BUILD" -DCMAKE_BUILD_TYPE=Release -DMELODRION_WITH_QT=ON
+    cmake -S "$MELODRION_ROOT" -B "$MELODRION_BUILD" -DCMAKE_BUILD_TYPE=Release -DMELODRION_WITH_QT=ON \
+        -DMELODRION_WERROR="${MELODRION_WERROR:-OFF}"
     cmake --build "$MELODRION_BUILD" -j "$jobs"
 }
 

@@ -87,7 +87,8 @@ stop_print_server() {
 
 test_main() {
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    build_melodrion
+    # CI builds with every warning an error.
+    MELODRION_WERROR=ON build_melodrion
 
     trap stop_print_server EXIT
     if ! start_print_server; then

@@ -4,6 +4,7 @@
 #include "framework/paths.h"
 #include "framework/registry.h"
 #include "framework/version.h"
+#include "framework/write_records.h"
 #include "program.h"
 #include "program_icon.h"
 #include "qt_platform.h"
@@ -83,12 +84,15 @@ int main(int argc, char** argv)
     melodrion::PathMap paths(root);
     paths.setDataDir(melodrion::findStarterDir(program));
 
+    // A new catalogue killed while it was made is finished or undone before the folder is judged.
+    melodrion::recoverInterruptedWrites();
     const auto start = melodrion::prepareCatalogueFolder(given, fs::current_path(ec), paths);
     if (!start.error.empty())
         return fail(start.error);
     const fs::path& folder = start.folder;
     if (::chdir(folder.c_str()) != 0)
         return fail("cannot open the catalogue folder " + folder.string());
+    melodrion::takeUpCatalogue(folder);
 
     // The about box's System Info button starts the tool the registry names; ours unless the user
     // named another.

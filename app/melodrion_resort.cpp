@@ -5,10 +5,18 @@
 
 #include "framework/command_line.h"
 #include "maintenance/resort.h"
+#include "framework/command_line.h"
+#include "record_window/catalogue_folder.h"
 
+#include "storage/catalog_record.h"
+
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -19,6 +27,7 @@ constexpr const char* Usage =
     "Sorts the Melodrion record file FILE by composer or by identity, keeping the order of\n"
     "entries that compare equal. The sorted file is written beside FILE and renamed over it,\n"
     "so a failure leaves FILE as it was. The re-sort jobs ndxcomp.bat and ndxid.bat run it.\n"
+    "It tells on standard output how many entries it has read, sorted and written.\n"
     "\n"
     "  --by composer   order by the Composer field\n"
     "  --by identity   order by the Identity field\n"
@@ -26,6 +35,51 @@ constexpr const char* Usage =
     "  --version       show the version and end\n"
     "\n"
     "Exit status: 0 sorted, 1 the file could not be sorted, 2 wrong arguments.\n";
+
+// The job window shows what the sort says as it goes, a line at a time: the entries read, sorted
+// and written, the written ones every tenth of the file or every quarter second, whichever is
+// later, and the end. Each line is flushed at once, as the window reads a pipe.
+class Progress {
+public:
+    Progress(std::string file, std::string by) : m_file(std::move(file)), m_by(std::move(by)) {}
+
+    void tell(melodrion::ResortStage stage, std::uint64_t done, std::uint64_t total)
+    {
+        using melodrion::ResortStage;
+        m_total = total / melodrion::RecordLength;
+        const std::uint64_t entries = std::min(done / melodrion::RecordLength, m_total);
+        switch (stage) {
+        case ResortStage::Reading:
+            say("Read " + std::to_string(m_total) + " entries of " + m_file);
+            return;
+        case ResortStage::Sorting:
+            say("Sorted " + std::to_string(m_total) + " entries by " + m_by);
+            return;
+        case ResortStage::Writing: {
+            const auto now = std::chrono::steady_clock::now();
+            const bool last = entries == m_total;
+            if (last && m_toldAll)
+                return;
+            if (!last && (entries < m_nextTenth || now - m_lastTold < std::chrono::milliseconds(250)))
+                return;
+            m_nextTenth = entries + std::max<std::uint64_t>(1, m_total / 10);
+            m_lastTold = now;
+            m_toldAll = last;
+            say("Written " + std::to_string(entries) + " of " + std::to_string(m_total) + " entries");
+            return;
+        }
+        }
+    }
+    void ended() { say(m_file + " is sorted by " + m_by + ": " + std::to_string(m_total) + " entries"); }
+
+private:
+    static void say(const std::string& line) { std::cout << line << std::endl; }
+
+    std::string m_file, m_by;
+    std::uint64_t m_total = 0, m_nextTenth = 0;
+    std::chrono::steady_clock::time_point m_lastTold{};
+    bool m_toldAll = false;
+};
 
 } // namespace
 
@@ -50,7 +104,14 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     const SortBy by = std::strcmp(argv[2], "composer") == 0 ? SortBy::Composer : SortBy::Identity;
     try {
-        melodrion::resortRecordFile(argv[3], by);
+        const std::filesystem::path file = std::filesystem::absolute(argv[3]);
+        melodrion::takeUpCatalogue(file.parent_path(), file);
+        Progress progress(argv[3], argv[2]);
+        melodrion::resortRecordFile(argv[3], by,
+                                    [&](melodrion::ResortStage stage, std::uint64_t done, std::uint64_t total) {
+                                        progress.tell(stage, done, total);
+                                    });
+        progress.ended();
     } catch (const std::exception& e) {
         std::cerr << "melodrion-resort: " << e.what() << " (the file is left as it was)\n";
         return 1;

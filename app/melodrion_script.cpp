@@ -5,6 +5,7 @@
 #include "platform/script/scenario.h"
 #include "platform/script/script_platform.h"
 #include "program.h"
+#include "record_window/catalogue_folder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -66,6 +67,9 @@ int main(int argc, char** argv)
     // The drive root is the program's C: drive; it exists before the program starts.
     std::error_code ec;
     std::filesystem::create_directories(driveRoot, ec);
+
+    // The catalogue is the current folder's; what a killed run left is settled before it is read.
+    melodrion::takeUpCatalogue(std::filesystem::current_path(ec));
 
     melodrion::ScriptPlatform platform(std::cout);
     platform.setRegistryFile(melodrion::registryFileFor(driveRoot).string());

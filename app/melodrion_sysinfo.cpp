@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QSysInfo>
 #include <QTextStream>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -131,6 +133,24 @@ int main(int argc, char** argv)
     auto* layout = new QVBoxLayout(&window);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
+    // Started from Melodrion, the window opens centred over the window it was asked from, inside
+    // the screen.
+    const QStringList centre = qEnvironmentVariable("MELODRION_OWNER_CENTRE").split(QLatin1Char(','));
+    if (centre.size() == 2) {
+        const QPoint at(centre[0].toInt(), centre[1].toInt());
+        window.adjustSize();
+        if (const QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at)
+                                                                  : QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            QRect frame(QPoint(0, 0), window.size() + QSize(8, 32)); // the frame, before the desktop draws it
+            frame.moveCenter(at);
+            frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+            frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+            window.move(frame.topLeft());
+        }
+    }
     window.show();
     return QApplication::exec();
 }

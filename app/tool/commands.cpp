@@ -2,9 +2,11 @@
 
 #include "progress_line.h"
 
+#include "exchange/delimited.h"
 #include "exchange/export.h"
 #include "exchange/facts.h"
 #include "exchange/import.h"
+#include "exchange/stats.h"
 #include "exchange/text.h"
 #include "framework/codepage.h"
 #include "maintenance/resort.h"
@@ -12,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -37,7 +40,44 @@ Format formatOf(const Request& r, const std::string& fallbackName)
         return *formatNamed(r.format);
     if (auto f = formatOfName(fallbackName))
         return *f;
-    throw UsageError("give --format csv, tsv or json: the name " + fallbackName + " does not tell");
+    throw UsageError("give --format csv, tsv, json or jsonl: the name " + fallbackName + " does not tell");
+}
+
+bool isJson(Format f) { return f == Format::Json || f == Format::Jsonl; }
+
+char delimiterNamed(const std::string& name)
+{
+    if (name == "," || name == "comma")
+        return ',';
+    if (name == ";" || name == "semicolon")
+        return ';';
+    if (name == "\t" || name == "\\t" || name == "tab")
+        return '\t';
+    if (name == "|" || name == "pipe")
+        return '|';
+    throw UsageError("--delimiter: '" + name + "' is none of , ; tab |");
+}
+
+std::vector<Field> keyFields(const std::string& list)
+{
+    std::vector<Field> key;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        std::size_t comma = list.find(',', from);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string name(trimmedOfBlanksAndTabs(std::string_view(list).substr(from, comma - from)));
+        from = comma + 1;
+        if (name.empty())
+            continue;
+        const auto f = fieldNamed(name);
+        if (!f)
+            throw UsageError("--key: '" + name + "' is not a field (identity, composer, title, orchestra, soloists, cover)");
+        key.push_back(*f);
+    }
+    if (key.empty())
+        throw UsageError("--key: no field named");
+    return key;
 }
 
 std::string partialText(const CatalogueFacts& f)
@@ -100,17 +140,20 @@ int runExport(const Request& r)
 {
     ExportOptions o;
     o.format = r.format.empty() ? Format::Csv : *formatNamed(r.format);
-    if (r.identity)
-        o.identity = typedText(*r.identity, "--identity");
-    if (r.composer)
-        o.composer = typedText(*r.composer, "--composer");
+    const std::optional<std::string>* filters[FieldCount] = {&r.identity, &r.composer, &r.title,
+                                                             &r.orchestra, &r.soloists, &r.cover};
+    for (std::size_t f = 0; f < FieldCount; ++f)
+        if (*filters[f])
+            o.filters[f] = typedText(**filters[f], ("--" + std::string(kFieldNames[f])).c_str());
+    if (r.bom && isJson(o.format))
+        throw UsageError("--bom: JSON has no byte-order mark (JSON readers refuse one)");
     o.byteOrderMark = r.bom;
     const RecordFile file(r.file, RecordFile::ReadOnly{});
     std::error_code ec;
     if (!r.output.empty() && r.output != "-" && std::filesystem::equivalent(r.output, r.file, ec))
         throw UsageError("-o " + r.output + " is the record file itself; the export would replace the catalogue");
     const auto out = r.output.empty() || r.output == "-" ? descriptorSink(STDOUT_FILENO, "standard output")
-                                                         : fileSink(r.output);
+                                                         : namedSink(r.output);
     ProgressLine line("export", "entries");
     exportCatalogue(file, o, *out, &line.progress());
     return 0;
@@ -120,14 +163,42 @@ int runImport(const Request& r)
 {
     ImportOptions o;
     o.format = formatOf(r, r.input);
+    if (r.from)
+        o.columns = *presetColumns(*r.from);
     if (r.columns)
-        o.columns = mappedColumns(*r.columns);
+        o.columns = r.from ? mappedColumns(*r.columns, o.columns) : mappedColumns(*r.columns);
+    if (r.delimiter) {
+        if (o.format != Format::Csv)
+            throw UsageError("--delimiter: only a CSV has a delimiter to name (TSV is separated by tabs)");
+        o.delimiter = delimiterNamed(*r.delimiter);
+    }
+    InputText::Options inputOptions;
+    if (r.encoding) {
+        inputOptions.encoding = encodingNamed(*r.encoding);
+        if (!inputOptions.encoding)
+            throw UsageError("--encoding: '" + *r.encoding +
+                             "' is none of utf-8, utf-16, windows-1253, windows-1252, latin-1");
+    }
+    const std::filesystem::path folder = std::filesystem::path(r.file).parent_path();
+    inputOptions.spoolFolder = folder.empty() ? std::filesystem::path(".") : folder;
     o.replace = r.replace;
     o.dryRun = r.dryRun;
+    o.strict = r.strict;
+    o.allowEmpty = r.allowEmpty;
+    if (r.allowEmpty && !r.replace)
+        throw UsageError("--allow-empty goes with --replace");
+    o.skipDuplicates = r.skipDuplicates;
+    if (r.key) {
+        if (!r.skipDuplicates)
+            throw UsageError("--key goes with --skip-duplicates");
+        o.key = keyFields(*r.key);
+    }
+    if (r.skipDuplicates && r.replace)
+        throw UsageError("--skip-duplicates goes without --replace: a replaced catalogue holds no entry to compare");
     std::error_code ec;
     if (r.input != "-" && std::filesystem::equivalent(r.input, r.file, ec))
         throw UsageError(r.input + " is the record file itself, not rows to import");
-    const InputText in(r.input);
+    const InputText in(r.input, inputOptions);
     ImportResult result;
     {
         ProgressLine line("import", o.format == Format::Json ? "rows" : "bytes");
@@ -148,11 +219,11 @@ int runImport(const Request& r)
         s += "; it would then hold " + entries(result.entriesAfter);
     else
         s += "; now " + entries(result.written ? result.entriesAfter : result.entriesBefore);
-    if (result.cuts)
-        s += "; " + std::to_string(result.cuts) + (result.cuts == 1 ? " value cut" : " values cut");
-    if (result.standIns)
-        s += "; " + std::to_string(result.standIns) +
-             (result.standIns == 1 ? " character not in the code page" : " characters not in the code page");
+    if (result.duplicates)
+        s += "; " + std::to_string(result.duplicates) +
+             (result.duplicates == 1 ? " row equal to an entry there left out" : " rows equal to entries there left out");
+    if (const std::string losses = lossSummary(result); !losses.empty())
+        s += "; " + losses;
     if (result.droppedTail && (result.written || o.dryRun))
         s += "; the " + std::to_string(result.droppedTail) + " bytes after the last entry, too few to count, " +
              (o.dryRun ? "would be overwritten" : "were overwritten");
@@ -222,6 +293,62 @@ int runSort(const Request& r)
         });
     }
     std::cout << r.file << ": sorted by " << r.sortBy << '\n';
+    return 0;
+}
+
+int runStats(const Request& r)
+{
+    const RecordFile file(r.file, RecordFile::ReadOnly{});
+    const StatsBy by = r.statsBy == "composer" ? StatsBy::Composer : r.statsBy == "label" ? StatsBy::Label : StatsBy::Medium;
+    CatalogueStats stats;
+    {
+        ProgressLine line("stats", "entries");
+        stats = catalogueStats(file, by, &line.progress());
+    }
+    const std::string& what = r.statsBy;
+    if (r.format == "json") {
+        nlohmann::ordered_json j = nlohmann::ordered_json::array();
+        for (const auto& g : stats.groups)
+            j.push_back({{what, codepage::toUtf8(g.key)}, {"entries", g.entries}, {"media", g.media}});
+        nlohmann::ordered_json all{{"by", what}, {"entries", stats.entries}, {"media", stats.media}, {"groups", j}};
+        std::cout << all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    } else if (r.format == "csv") {
+        std::string out = what + ",entries,media\r\n";
+        for (const auto& g : stats.groups) {
+            appendDelimitedValue(out, g.key, ',');
+            out += ',';
+            out += std::to_string(g.entries);
+            out += ',';
+            out += std::to_string(g.media);
+            out += "\r\n";
+        }
+        std::cout << out;
+    } else {
+        // A table for reading: the names as wide as the widest, the counts right-aligned.
+        auto shownWidth = [](std::string_view utf8) {
+            std::size_t n = 0;
+            for (unsigned char c : utf8)
+                n += (c & 0xC0) != 0x80;
+            return n;
+        };
+        auto padded = [](const std::string& text, std::size_t width) {
+            return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+        };
+        std::vector<std::string> names;
+        std::size_t width = std::max(what.size(), std::string_view("total").size());
+        for (const auto& g : stats.groups) {
+            names.push_back(g.key.empty() ? "(none)" : codepage::toUtf8(g.key));
+            width = std::max(width, shownWidth(names.back()));
+        }
+        auto line = [&](const std::string& name, const std::string& entries, const std::string& media) {
+            std::cout << name << std::string(width - shownWidth(name), ' ') << "  " << padded(entries, 9) << "  "
+                      << padded(media, 9) << '\n';
+        };
+        line(what, "entries", "media");
+        for (std::size_t i = 0; i < names.size(); ++i)
+            line(names[i], std::to_string(stats.groups[i].entries), std::to_string(stats.groups[i].media));
+        line("total", std::to_string(stats.entries), std::to_string(stats.media));
+    }
     return 0;
 }
 

@@ -20,12 +20,15 @@ struct Request {
     bool json = false;
     std::string mediaFilter;
     std::string format;
-    std::optional<std::string> identity, composer, columns;
+    // export: a text each of the six fields must hold, by field
+    std::optional<std::string> identity, composer, title, orchestra, soloists, cover;
+    std::optional<std::string> columns, from, delimiter, encoding, key;
     std::string output;
     bool bom = false;
     std::string input;
-    bool replace = false, dryRun = false;
+    bool replace = false, dryRun = false, strict = false, allowEmpty = false, skipDuplicates = false;
     std::string sortBy;
+    std::string statsBy;
 };
 
 int runInfo(const Request& r);
@@ -33,5 +36,6 @@ int runExport(const Request& r);
 int runImport(const Request& r);
 int runCheck(const Request& r);
 int runSort(const Request& r);
+int runStats(const Request& r);
 
 } // namespace melodrion::tool

@@ -6,11 +6,14 @@
 
 #include "framework/errors.h"
 #include "framework/version.h"
+#include "record_window/catalogue_folder.h"
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -57,7 +60,10 @@ std::string faultLine(const CLI::ParseError& e)
 int main(int argc, char** argv)
 {
     using namespace melodrion::tool;
-    CLI::App app{"The Melodrion catalogue from the command line: info, export, import, check and sort.",
+    // A file-size limit fails the write that meets it, which is reported with the file and the
+    // reason, instead of killing the tool midway.
+    std::signal(SIGXFSZ, SIG_IGN);
+    CLI::App app{"The Melodrion catalogue from the command line: info, export, import, check, sort and stats.",
                  "melodrion-tool"};
     app.formatter(std::make_shared<UsageFirst>());
     app.set_version_flag("--version", std::string("melodrion-tool (Melodrion) ") + melodrion::VersionText);
@@ -73,20 +79,40 @@ int main(int argc, char** argv)
     info->add_option("--media-identity", r.mediaFilter,
                      "count only the media whose identity holds TEXT, as Media Counting does with a filter");
 
-    const std::vector<std::string> formats{"csv", "tsv", "json"};
-    auto* exp = app.add_subcommand("export", "Writes every entry as a row of CSV, TSV or JSON (UTF-8)");
-    exp->add_option("--format", r.format, "csv (the default), tsv or json")->check(CLI::IsMember(formats));
+    const std::vector<std::string> formats{"csv", "tsv", "json", "jsonl"};
+    auto* exp = app.add_subcommand("export", "Writes every entry as a row of CSV, TSV, JSON or JSON Lines (UTF-8)");
+    exp->add_option("--format", r.format, "csv (the default), tsv, json or jsonl")->check(CLI::IsMember(formats));
     exp->add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
     exp->add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
-    exp->add_option("-o,--output", r.output, "the file to write (default: standard output)");
-    exp->add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one");
+    exp->add_option("--title", r.title, "only the entries whose title holds TEXT (case kept)");
+    exp->add_option("--orchestra", r.orchestra, "only the entries whose orchestra holds TEXT (case kept)");
+    exp->add_option("--soloists", r.soloists, "only the entries whose soloists hold TEXT (case kept)");
+    exp->add_option("--cover", r.cover, "only the entries whose cover notes hold TEXT (case kept)");
+    exp->add_option("-o,--output", r.output,
+                    "the file to write (default, or -: standard output; a named pipe or a device is written "
+                    "straight through)");
+    exp->add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one (not JSON)");
     exp->add_option("FILE", r.file, fileHelp);
 
-    auto* imp = app.add_subcommand("import", "Adds the entries of a CSV, TSV or JSON file to the catalogue");
-    imp->add_option("--format", r.format, "csv, tsv or json (default: from IN's name)")->check(CLI::IsMember(formats));
+    auto* imp = app.add_subcommand("import", "Adds the entries of a CSV, TSV, JSON or JSON Lines file to the catalogue");
+    imp->add_option("--format", r.format, "csv, tsv, json or jsonl (default: from IN's name)")
+        ->check(CLI::IsMember(formats));
+    imp->add_option("--delimiter", r.delimiter,
+                    "CSV: the sign between values: , ; tab or | (default: a sep= first line, else the header row's)");
+    imp->add_option("--encoding", r.encoding,
+                    "utf-8 (the default; UTF-16 is told by its byte-order mark), utf-16, windows-1253, windows-1252 "
+                    "or latin-1");
+    imp->add_option("--from", r.from, "discogs or tellico: the columns of that program's export")
+        ->check(CLI::IsMember({"discogs", "tellico"}));
     imp->add_option("--columns", r.columns,
-                    "FIELD=COLUMN,... reads the fields from the columns (or keys) of another program's names");
+                    "FIELD=COLUMN[+COLUMN...],... reads the fields from the columns (or keys) of another program's "
+                    "names; columns joined by + are joined with a blank");
     imp->add_flag("--replace", r.replace, "the imported entries replace all entries of the catalogue");
+    imp->add_flag("--allow-empty", r.allowEmpty, "with --replace: an input without rows may empty the catalogue");
+    imp->add_flag("--skip-duplicates", r.skipDuplicates, "leaves out rows equal to an entry the catalogue holds");
+    imp->add_option("--key", r.key, "FIELD,... with --skip-duplicates: the fields that make two entries equal "
+                                    "(default: all six)");
+    imp->add_flag("--strict", r.strict, "any loss (a cut, a character not in the code page, an empty row) fails");
     imp->add_flag("--dry-run", r.dryRun, "reads, converts and reports everything, writes nothing");
     imp->add_option("IN", r.input, "the file to import; - for standard input")->required();
     imp->add_option("FILE", r.file, fileHelp);
@@ -99,6 +125,15 @@ int main(int argc, char** argv)
         ->required()
         ->check(CLI::IsMember({"composer", "identity"}));
     sort->add_option("FILE", r.file, fileHelp);
+
+    auto* stats = app.add_subcommand("stats", "Counts the entries and media by composer, label or medium");
+    stats->add_option("--by", r.statsBy, "composer, label (the cover notes up to two blanks) or medium (the "
+                                         "identity's first word)")
+        ->required()
+        ->check(CLI::IsMember({"composer", "label", "medium"}));
+    stats->add_option("--format", r.format, "table (the default), csv or json")
+        ->check(CLI::IsMember({"table", "csv", "json"}));
+    stats->add_option("FILE", r.file, fileHelp);
 
     // An unknown option before the command is told as such, not as a missing command.
     if (argc > 1 && argv[1][0] == '-' && std::string(argv[1]) != "-h" && std::string(argv[1]) != "--help" &&
@@ -113,7 +148,7 @@ int main(int argc, char** argv)
         for (const auto* command : app.get_subcommands({}))
             known = known || command->get_name() == word;
         if (!known) {
-            std::fprintf(stderr, "melodrion-tool: unknown command %s (info, export, import, check or sort; see "
+            std::fprintf(stderr, "melodrion-tool: unknown command %s (info, export, import, check, sort or stats; see "
                                  "melodrion-tool --help)\n", argv[1]);
             return ExitUsage;
         }
@@ -128,11 +163,15 @@ int main(int argc, char** argv)
     }
 
     try {
+        // What a killed run left unfinished is settled before the record file is read.
+        const std::filesystem::path file = std::filesystem::absolute(r.file);
+        melodrion::takeUpCatalogue(file.parent_path(), file);
         const int status = info->parsed()    ? runInfo(r)
                            : exp->parsed()   ? runExport(r)
                            : imp->parsed()   ? runImport(r)
                            : check->parsed() ? runCheck(r)
-                                             : runSort(r);
+                           : sort->parsed()  ? runSort(r)
+                                             : runStats(r);
         // What a command told on standard output is part of its result: a report lost to a full
         // disk or a closed pipe is a failure, whatever the command did.
         std::cout.flush();

@@ -4,6 +4,7 @@
 #include "aux_windows/album_conv_names.h"
 #include "aux_windows/frm_help_names.h"
 #include "framework/application.h"
+#include "framework/keys.h"
 
 #include <string>
 
@@ -98,6 +99,8 @@ FrmHelp::FrmHelp(Application& app) : Form(app, help_window::Window)
 
     Control left = columnLabel(help_window::LeftFrame, {240, 240, 4455, 5175}, "");
     Control right = columnLabel(help_window::RightFrame, {4920, 240, 4575, 5175}, "");
+    left.accessibleName = "Major shortcut keys, first column";
+    right.accessibleName = "Major shortcut keys, second column";
     addControl(std::move(left));
     addControl(std::move(right));
     for (int x : {240, 4920}) {
@@ -138,12 +141,36 @@ AlbumConv::AlbumConv(Application& app) : Form(app, dedication_window::Window)
 
     Control text;
     text.name = dedication_window::TextBox;
+    text.accessibleName = "In memory of K. Andreou";
     text.kind = ControlKind::TextBox;
     text.multiLine = true;
     text.readOnly = true;
     text.rect = {120, 600, 9255, 6135};
     text.text = Biography;
     addControl(std::move(text));
+}
+
+namespace {
+
+bool isPlainEsc(const KeyChord& chord) { return chord.key == "Esc" && !chord.ctrl && !chord.shift && !chord.alt; }
+
+} // namespace
+
+// Esc closes the window as its close box does: a window that only shows something to read.
+bool FrmHelp::keyDown(const KeyChord& chord)
+{
+    if (!isPlainEsc(chord))
+        return false;
+    close();
+    return true;
+}
+
+bool AlbumConv::keyDown(const KeyChord& chord)
+{
+    if (!isPlainEsc(chord))
+        return false;
+    close();
+    return true;
 }
 
 } // namespace melodrion

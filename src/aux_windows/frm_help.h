@@ -8,6 +8,9 @@ namespace melodrion {
 class FrmHelp : public Form {
 public:
     explicit FrmHelp(Application& app);
+
+protected:
+    bool keyDown(const KeyChord& chord) override; // Esc closes it
 };
 
 // The dedication window: a page in memory of the person the program is dedicated to. It has
@@ -15,6 +18,9 @@ public:
 class AlbumConv : public Form {
 public:
     explicit AlbumConv(Application& app);
+
+protected:
+    bool keyDown(const KeyChord& chord) override; // Esc closes it
 };
 
 } // namespace melodrion

@@ -41,9 +41,12 @@ void bindMultiWindowHelp(Application& app)
         return;
     const std::pair<const char*, void (*)(Application&)> items[] = {
         {multi_window::ShortcutKeysItem, showShortcutKeys}, {multi_window::HelpItem, openHelpFile}, {multi_window::AboutItem, showAbout}};
-    for (const auto& [item, command] : items)
+    for (const auto& entry : items) {
+        const char* item = entry.first;
+        void (*command)(Application&) = entry.second; // a plain variable: a lambda may capture it
         if (multi->hasMenu(item) && !multi->hasClickHandler(item))
             multi->onClick(item, [&app, command] { command(app); });
+    }
 }
 
 } // namespace

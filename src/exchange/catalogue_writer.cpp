@@ -79,9 +79,35 @@ std::uint64_t CatalogueWriter::readOld(bool copy)
     return h;
 }
 
-void CatalogueWriter::add(const CatalogRecord& record) { add(record.bytes(), 1); }
+void CatalogueWriter::leaveOutKnown(std::vector<Field> key)
+{
+    m_known = std::make_unique<KnownEntries>(m_path, m_replace ? 0 : m_before, std::move(key));
+}
 
-void CatalogueWriter::add(const char* entries, std::size_t count)
+std::size_t CatalogueWriter::add(const CatalogRecord& record) { return add(record.bytes(), 1); }
+
+std::size_t CatalogueWriter::add(const char* entries, std::size_t count)
+{
+    if (m_known) {
+        // The entries to keep, in runs between those left out.
+        std::size_t left = 0, run = 0;
+        for (std::size_t i = 0; i <= count; ++i) {
+            if (i < count && !m_known->holds(entries + i * RecordLength))
+                continue;
+            if (i > run)
+                addRun(entries + run * RecordLength, i - run);
+            if (i < count)
+                ++left;
+            run = i + 1;
+        }
+        m_leftOut += static_cast<std::int64_t>(left);
+        return left;
+    }
+    addRun(entries, count);
+    return 0;
+}
+
+void CatalogueWriter::addRun(const char* entries, std::size_t count)
 {
     begin();
     if (m_kept + m_added + static_cast<std::int64_t>(count) > INT32_MAX)

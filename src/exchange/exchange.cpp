@@ -26,6 +26,8 @@ std::optional<Format> formatNamed(std::string_view name)
         return Format::Tsv;
     if (n == "json")
         return Format::Json;
+    if (n == "jsonl" || n == "ndjson")
+        return Format::Jsonl;
     return std::nullopt;
 }
 

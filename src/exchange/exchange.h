@@ -11,10 +11,10 @@
 namespace melodrion::exchange {
 
 // The text formats a catalogue is exchanged in with spreadsheets and other programs.
-enum class Format { Csv, Tsv, Json };
+enum class Format { Csv, Tsv, Json, Jsonl }; // Jsonl: JSON Lines, one object a line
 
 std::optional<Format> formatNamed(std::string_view name);
-// The format a file name's extension suggests (.csv, .tsv, .tab, .json), if any.
+// The format a file name's extension suggests (.csv, .tsv, .tab, .json, .jsonl), if any.
 std::optional<Format> formatOfName(std::string_view fileName);
 
 // The names of the six fields in exchanged rows, in record order, and of the entry number.

@@ -104,7 +104,7 @@ void appendField(std::string& out, const char* e, const FieldLayout& l, Format f
 {
     const char* field = e + l.offset;
     const std::size_t n = fieldLength(field, l.width);
-    if (format == Format::Json) {
+    if (format == Format::Json || format == Format::Jsonl) {
         if (!plainText(field, n, '\\')) {
             appendJsonString(out, field, n);
             return;
@@ -114,8 +114,10 @@ void appendField(std::string& out, const char* e, const FieldLayout& l, Format f
         out += '"';
         return;
     }
-    if (plainText(field, n, sep))
+    if (plainText(field, n, format == Format::Tsv ? '\\' : sep))
         out.append(field, n);
+    else if (format == Format::Tsv)
+        appendTsvValue(out, {field, n});
     else
         appendDelimitedValue(out, {field, n}, sep);
 }
@@ -169,20 +171,20 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     if (progress)
         progress->total = count;
     std::vector<Probe> probes;
-    if (options.identity)
-        probes.push_back({*options.identity, {kFieldLayout[static_cast<std::size_t>(Field::Identity)]}});
-    if (options.composer)
-        probes.push_back({*options.composer, {kFieldLayout[static_cast<std::size_t>(Field::Composer)]}});
+    for (std::size_t f = 0; f < FieldCount; ++f)
+        if (options.filters[f])
+            probes.push_back({*options.filters[f], {kFieldLayout[f]}});
     const Format format = options.format;
-    const bool json = format == Format::Json;
+    const bool lines = format == Format::Jsonl;
+    const bool json = format == Format::Json || lines;
     const char sep = format == Format::Tsv ? '\t' : ',';
 
     std::string head;
     if (options.byteOrderMark)
         head += "\xEF\xBB\xBF";
-    if (json) {
+    if (format == Format::Json) {
         head += '[';
-    } else {
+    } else if (!json) {
         appendDelimitedUtf8(head, kOpusName, sep);
         for (auto name : kFieldNames) {
             head += sep;
@@ -213,7 +215,7 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
             if (r.text.capacity() - r.text.size() < MaxRowBytes)
                 r.text.reserve(r.text.capacity() * 2);
             if (json) {
-                r.text += ",\n{\"opus\":";
+                r.text += lines ? "{\"opus\":" : ",\n{\"opus\":";
                 appendNumber(r.text, n);
                 for (std::size_t f = 0; f < FieldCount; ++f) {
                     r.text += ",\"";
@@ -221,7 +223,7 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
                     r.text += "\":";
                     appendField(r.text, e, kFieldLayout[f], format, sep);
                 }
-                r.text += '}';
+                r.text += lines ? "}\n" : "}";
             } else {
                 appendNumber(r.text, n);
                 for (std::size_t f = 0; f < FieldCount; ++f) {
@@ -237,7 +239,7 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     auto write = [&](Rows& r) {
         const char* text = r.text.data();
         std::size_t size = r.text.size();
-        if (json && rows == 0 && size > 0) { // the first object has no comma before it
+        if (format == Format::Json && rows == 0 && size > 0) { // the first object has no comma before it
             ++text;
             --size;
         }
@@ -253,7 +255,7 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     }
     work.finish();
 
-    const char* tail = !json ? "" : rows == 0 ? "]\n" : "\n]\n";
+    const char* tail = format != Format::Json ? "" : rows == 0 ? "]\n" : "\n]\n";
     out.write(tail, std::strlen(tail));
     out.finish();
     return rows;

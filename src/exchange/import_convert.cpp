@@ -5,7 +5,11 @@
 #include "framework/codepage.h"
 #include "text.h"
 
+#include <utf8proc.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace melodrion::exchange {
 
@@ -19,6 +23,42 @@ std::string codePointName(char32_t cp)
 }
 
 bool isCombiningMark(char32_t cp) { return cp >= 0x0300 && cp <= 0x036F; }
+
+// Whether well-formed UTF-8 is surely in composed form already: Latin before the combining marks,
+// and the Greek letters of the code page, none of which change under NFC or combine with a letter
+// before them. Anything else is put through the normalisation, which knows every case.
+bool surelyComposed(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = decodeAt(utf8, i);
+        if (cp < 0x0300 || (cp >= 0x0386 && cp <= 0x03CE && cp != 0x0387))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+std::string composed(std::string_view utf8)
+{
+    utf8proc_uint8_t* out = nullptr;
+    const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                                            static_cast<utf8proc_ssize_t>(utf8.size()), &out,
+                                            static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (n < 0)
+        return std::string(utf8); // well-formed text is always mapped; kept as it is otherwise
+    std::string s(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
+    std::free(out);
+    return s;
+}
+
+// The character (from 1) at a byte of a value, counting the characters before it.
+std::size_t characterAt(std::string_view utf8, std::size_t byte)
+{
+    std::size_t chars = 1;
+    for (std::size_t i = 0; i < byte && i < utf8.size(); ++i)
+        chars += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+    return chars;
+}
 
 } // namespace
 
@@ -53,19 +93,32 @@ StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8
 {
     StoreCounts counts;
     const std::size_t width = fieldWidth(field);
-    bool ascii = true;
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
+    bool ascii = true, nul = false;
+    for (char c : utf8) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        nul = nul || c == '\0';
+    }
+    if (nul) {
+        const std::size_t at = utf8.find('\0');
+        throw ImportError(place.text() + ": a NUL byte (character " + std::to_string(characterAt(utf8, at)) +
+                          " of the value)");
+    }
     if (ascii && utf8.size() <= width) {
         record.store(field, utf8);
         return counts;
     }
+    std::string normal;
     if (!ascii) {
-        if (auto bad = firstMalformedByte(utf8))
+        if (auto bad = firstMalformedByte(utf8)) {
+            if (place.encoding)
+                throw ImportError(place.text() + ": a byte that is not " + place.encoding + " (character " +
+                                  std::to_string(characterAt(utf8, *bad)) + " of the value)");
             throw ImportError(place.text() + ": not UTF-8 (byte " + std::to_string(*bad + 1) + " of the value)");
+        }
+        if (!surelyComposed(utf8)) {
+            normal = composed(utf8);
+            utf8 = normal;
+        }
         for (std::size_t i = 0; i < utf8.size();) {
             const std::size_t at = i;
             const char32_t cp = decodeAt(utf8, i);
@@ -102,8 +155,9 @@ void takeRows(CatalogueWriter& out, ImportResult& result, const std::vector<char
 {
     result.cuts += counts.cuts;
     result.standIns += counts.standIns;
-    out.add(entries.data(), count);
-    result.rows += static_cast<std::int64_t>(count);
+    const std::size_t leftOut = out.add(entries.data(), count);
+    result.rows += static_cast<std::int64_t>(count - leftOut);
+    result.duplicates += static_cast<std::int64_t>(leftOut);
 }
 
 } // namespace melodrion::exchange

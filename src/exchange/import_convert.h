@@ -20,13 +20,16 @@ struct ValuePlace {
     std::int64_t row;       // from 1, the header not counted
     std::int64_t line;      // the line the row begins on; 0 where lines mean nothing (JSON)
     std::string_view column;
+    const char* encoding = nullptr; // the input's, when it was not UTF-8 (see NotInTheEncoding)
 
     std::string text() const; // "in.csv: row 3 (line 4), column composer"
 };
 
-// Stores one UTF-8 value into its field: converted as the desktop converts typed text, then cut to
-// the field's width. Malformed UTF-8 fails with ImportError. Returns how many reports it made
-// (cuts and characters without a place), each told to `report`.
+// Stores one UTF-8 value into its field: put into composed form (NFC, so that a letter and its
+// accent given apart become the letter the code page has), converted as the desktop converts typed
+// text, then cut to the field's width. Malformed UTF-8 (or a byte not in the input's encoding) and
+// a NUL byte fail with ImportError. Returns how many reports it made (cuts and characters without
+// a place), each told to `report`.
 struct StoreCounts {
     int cuts = 0;
     int standIns = 0;

@@ -67,11 +67,82 @@ struct RowResult {
 
 struct Header {
     std::vector<std::string> names;
-    std::array<std::optional<std::size_t>, FieldCount> column;
+    std::array<std::vector<std::size_t>, FieldCount> columns; // empty: the field is left empty
+    std::array<std::string, FieldCount> titles;                // the columns as reports name them
 };
 
+const char* separatorName(char c)
+{
+    switch (c) {
+    case ',': return "','";
+    case ';': return "';'";
+    case '\t': return "a tab";
+    case '|': return "'|'";
+    }
+    return "a separator";
+}
+
+// How an input's rows are laid out, and where its header row begins.
+struct Layout {
+    Dialect dialect;
+    std::size_t start = 0;         // after a "sep=" line
+    std::int64_t startLine = 1;    // the header row's line
+};
+
+Layout layoutOf(std::string_view t, const ImportOptions& o)
+{
+    Layout l;
+    if (t.substr(0, 3) == "\xEF\xBB\xBF")
+        l.start = 3;
+    std::optional<char> sep = o.delimiter;
+    if (o.format == Format::Tsv) {
+        sep = '\t';
+        l.dialect.quoting = false;
+    }
+    // A spreadsheet names its separator on a first line of its own: "sep=;".
+    const std::string_view first = t.substr(l.start);
+    if (o.format != Format::Tsv && first.substr(0, 4) == "sep=" && first.size() >= 5) {
+        const std::size_t after = l.start + 5;
+        if (after == t.size() || t[after] == '\n' || t[after] == '\r') {
+            if (!sep)
+                sep = t[l.start + 4];
+            l.start = after;
+            if (l.start < t.size() && t[l.start] == '\r')
+                ++l.start;
+            if (l.start < t.size() && t[l.start] == '\n')
+                ++l.start;
+            l.startLine = 2;
+        }
+    }
+    // The header row's end tells the line ends: a carriage return alone, or a line feed.
+    const std::size_t end = t.find_first_of("\r\n", l.start);
+    if (end != std::string_view::npos && t[end] == '\r' && (end + 1 == t.size() || t[end + 1] != '\n'))
+        l.dialect.lineEnd = '\r';
+    if (!sep) {
+        // The header row names columns with plain words: the separator is the sign it holds most
+        // often outside quotes, a comma when it holds none.
+        const std::string_view header = t.substr(l.start, (end == std::string_view::npos ? t.size() : end) - l.start);
+        const char candidates[] = {',', ';', '\t', '|'};
+        std::size_t counts[4] = {};
+        bool quoted = false;
+        for (char c : header) {
+            if (c == '"')
+                quoted = !quoted;
+            for (int k = 0; k < 4 && !quoted; ++k)
+                counts[k] += c == candidates[k];
+        }
+        int best = 0;
+        for (int k = 1; k < 4; ++k)
+            if (counts[k] > counts[best])
+                best = k;
+        sep = candidates[best];
+    }
+    l.dialect.separator = *sep;
+    return l;
+}
+
 // Reads and checks the header row; false for a text without any row.
-bool readHeader(const InputText& in, const ImportOptions& o, DelimitedReader& reader, Header& h)
+bool readHeader(const InputText& in, const ImportOptions& o, const Layout& l, DelimitedReader& reader, Header& h)
 {
     try {
         if (!reader.next(h.names))
@@ -81,63 +152,127 @@ bool readHeader(const InputText& in, const ImportOptions& o, DelimitedReader& re
     }
     std::vector<std::string> missing;
     for (std::size_t f = 0; f < FieldCount; ++f) {
-        h.column[f] = columnOf(h.names, o.columns.names[f]);
-        if (!h.column[f] && o.columns.required[f])
-            missing.push_back(o.columns.names[f]);
+        h.titles[f] = o.columns.title(f);
+        std::vector<std::size_t> found;
+        for (const auto& name : o.columns.names[f]) {
+            const auto c = columnOf(h.names, name);
+            if (c)
+                found.push_back(*c);
+            else if (o.columns.required[f])
+                missing.push_back(name);
+        }
+        // A field not asked for is read only from a column of its own name that is there.
+        if (o.columns.required[f] || found.size() == o.columns.names[f].size())
+            h.columns[f] = found;
     }
-    if (!missing.empty())
-        throw ImportError(in.name() + ": the header row has " + missingNames(missing, "column"));
+    if (!missing.empty()) {
+        std::string hint;
+        if (h.names.size() == 1)
+            hint = std::string(" (its columns were taken to be separated by ") + separatorName(l.dialect.separator) +
+                   "; --delimiter names another)";
+        throw ImportError(in.name() + ": the header row has " + missingNames(missing, "column") + hint);
+    }
     for (std::size_t f = 0; f < FieldCount; ++f)
-        if (h.column[f] && firstMalformedByte(h.names[*h.column[f]]))
-            throw ImportError(in.name() + ": line 1: a column name that is not UTF-8");
+        for (std::size_t c : h.columns[f])
+            if (firstMalformedByte(h.names[c]))
+                throw ImportError(in.name() + ": line " + std::to_string(l.startLine) +
+                                  ": a column name that is not UTF-8");
     return true;
 }
 
-char separatorOf(const ImportOptions& o) { return o.format == Format::Tsv ? '\t' : ','; }
-
-// Where pieces of about `bytes` bytes end: at a line feed with an even number of quotes before it.
-// In a text that quotes as RFC 4180 does, such a line feed ends a row; where a quote stands inside
-// an unquoted value it may not, and the piece before it then fails to read on its own.
-std::vector<std::pair<std::size_t, std::size_t>> cutAtRowEnds(std::string_view t, std::size_t from, std::size_t bytes)
+// Stores the fields of one row: each from its column, or its columns joined with a blank.
+template <typename Collect>
+StoreCounts storeRow(CatalogRecord& record, const Header& h, const ImportOptions& o, const std::string_view* values,
+                     ValuePlace place, std::size_t& field, std::string& joined, const Collect& collect)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;
-    const std::size_t n = t.size();
-    bool quoted = false;
-    auto passQuotes = [&](std::size_t a, std::size_t b) {
-        while (a < b) {
-            const void* q = std::memchr(t.data() + a, '"', b - a);
-            if (!q)
-                return;
-            quoted = !quoted;
-            a = static_cast<std::size_t>(static_cast<const char*>(q) - t.data()) + 1;
+    StoreCounts counts;
+    for (field = 0; field < FieldCount; ++field) {
+        const auto& columns = h.columns[field];
+        if (columns.empty()) {
+            record.store(static_cast<Field>(field), {});
+            continue;
         }
-    };
-    std::size_t start = from;
-    while (start < n) {
-        if (n - start <= bytes) {
-            pieces.emplace_back(start, n);
-            break;
+        place.column = h.titles[field];
+        std::string_view value;
+        if (columns.size() == 1 && o.columns.prefix[field].empty()) {
+            value = values[columns[0]];
+        } else {
+            joined.clear();
+            for (std::size_t c : columns)
+                if (!values[c].empty()) {
+                    if (!joined.empty())
+                        joined += ' ';
+                    joined.append(values[c]);
+                }
+            if (!joined.empty())
+                joined.insert(0, o.columns.prefix[field]);
+            value = joined;
         }
-        std::size_t pos = start + bytes;
+        counts += storeValue(record, static_cast<Field>(field), value, place, collect);
+    }
+    return counts;
+}
+
+// Where pieces of about `bytes` bytes end: at a line end with an even number of quotes before it.
+// In a text that quotes as RFC 4180 does, such a line end ends a row; where a quote stands inside
+// an unquoted value it may not, and the piece before it then fails to read on its own. The pieces
+// are found one at a time, as they are wanted, so that the text is read only as far as the pieces
+// under way.
+class RowEndCutter {
+public:
+    RowEndCutter(std::string_view t, const Dialect& d, std::size_t from, std::size_t bytes)
+        : m_t(t), m_d(d), m_start(from), m_bytes(bytes)
+    {
+    }
+
+    std::optional<std::pair<std::size_t, std::size_t>> next()
+    {
+        const std::size_t n = m_t.size();
+        if (m_start >= n)
+            return std::nullopt;
+        const std::size_t start = m_start;
+        if (n - start <= m_bytes) {
+            m_start = n;
+            return std::make_pair(start, n);
+        }
+        std::size_t pos = start + m_bytes;
         passQuotes(start, pos);
         std::size_t cut = n;
         while (pos < n) {
-            const void* f = std::memchr(t.data() + pos, '\n', n - pos);
+            const void* f = std::memchr(m_t.data() + pos, m_d.lineEnd, n - pos);
             if (!f)
                 break;
-            const std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(f) - t.data());
+            const std::size_t feed = static_cast<std::size_t>(static_cast<const char*>(f) - m_t.data());
             passQuotes(pos, feed);
             pos = feed + 1;
-            if (!quoted) {
+            if (m_d.lineEnd == '\r' && pos < n && m_t[pos] == '\n')
+                ++pos;
+            if (!m_quoted) {
                 cut = pos;
                 break;
             }
         }
-        pieces.emplace_back(start, cut);
-        start = cut;
+        m_start = cut;
+        return std::make_pair(start, cut);
     }
-    return pieces;
-}
+
+private:
+    void passQuotes(std::size_t a, std::size_t b)
+    {
+        while (m_d.quoting && a < b) {
+            const void* q = std::memchr(m_t.data() + a, '"', b - a);
+            if (!q)
+                return;
+            m_quoted = !m_quoted;
+            a = static_cast<std::size_t>(static_cast<const char*>(q) - m_t.data()) + 1;
+        }
+    }
+
+    std::string_view m_t;
+    Dialect m_d;
+    std::size_t m_start, m_bytes;
+    bool m_quoted = false;
+};
 
 struct Slice {
     std::size_t begin = 0, end = 0;
@@ -154,6 +289,7 @@ struct SliceRows {
     std::vector<ToldLater> reports;
     StoreCounts counts;
     std::size_t end = 0;
+    std::int64_t emptyLines = 0;
 };
 
 } // namespace
@@ -163,19 +299,22 @@ struct SliceRows {
 void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
                             const Report& report, Progress* progress, std::int64_t told)
 {
-    DelimitedReader reader(in.text(), separatorOf(o));
+    const Layout layout = layoutOf(in.text(), o);
+    DelimitedReader reader(in.text(), layout.dialect);
+    reader.startAt(layout.start, layout.startLine);
     Header h;
-    if (!readHeader(in, o, reader, h))
-        return; // nothing at all: no entries
-    const std::vector<std::string>& header = h.names;
-    const auto& column = h.column;
-    const std::size_t width = header.size();
+    if (!readHeader(in, o, layout, reader, h))
+        throw ImportError(in.name() + ": empty: no header row");
+    const std::size_t width = h.names.size();
+    const char* encoding = in.encoding() == Encoding::Utf8 ? nullptr : encodingTitle(in.encoding());
 
     auto convert = [&](RowJob& job, RowResult& r) {
         const std::size_t rows = job.lines.size();
         r.entries.resize(rows * RecordLength);
         r.position = job.position;
         CatalogRecord record;
+        std::string joined;
+        std::size_t field = 0;
         try {
             for (std::size_t i = 0; i < rows; ++i) {
                 const std::int64_t row = job.firstRow + static_cast<std::int64_t>(i);
@@ -183,16 +322,8 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
                     if (row > told)
                         r.reports.push_back(line);
                 };
-                const std::string_view* values = job.values.data() + i * width;
-                for (std::size_t f = 0; f < FieldCount; ++f) {
-                    if (!column[f]) {
-                        record.store(static_cast<Field>(f), {});
-                        continue;
-                    }
-                    const ValuePlace place{in.name(), row, job.lines[i], header[*column[f]]};
-                    const StoreCounts c = storeValue(record, static_cast<Field>(f), values[*column[f]], place, collect);
-                    r.counts += c;
-                }
+                const ValuePlace place{in.name(), row, job.lines[i], {}, encoding};
+                r.counts += storeRow(record, h, o, job.values.data() + i * width, place, field, joined, collect);
                 std::memcpy(r.entries.data() + i * RecordLength, record.bytes(), RecordLength);
                 ++r.count;
             }
@@ -206,6 +337,7 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
         if (!r.failure.empty())
             throw ImportError(r.failure); // the rows before it were taken; the import fails whole
         takeRows(out, result, r.entries, r.count, r.counts);
+        in.release(r.position);
         if (progress)
             progress->done.store(static_cast<std::int64_t>(r.position), std::memory_order_relaxed);
     };
@@ -247,29 +379,34 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
     work.finish();
     if (readFault)
         std::rethrow_exception(readFault);
+    result.emptyRows += reader.emptyLines();
 }
 
 
-// The rows in pieces of about a megabyte, each read and converted on its own, side by side; the
+// The rows in pieces of about a quarter of a megabyte, each read and converted on its own, side by side; the
 // reports are numbered and told in order as the pieces are written. Anything odd about a piece
 // fails with ParseInOneGo, having told the reports of the rows before it in `told`.
 void importDelimitedInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
                              const Report& report, Progress* progress, std::int64_t& told)
 {
     const std::string_view text = in.text();
-    const char sep = separatorOf(o);
-    DelimitedReader headerReader(text, sep);
+    const Layout layout = layoutOf(text, o);
+    DelimitedReader headerReader(text, layout.dialect);
+    headerReader.startAt(layout.start, layout.startLine);
     Header h;
-    if (!readHeader(in, o, headerReader, h))
-        return; // nothing at all: no entries
+    if (!readHeader(in, o, layout, headerReader, h))
+        throw ImportError(in.name() + ": empty: no header row");
     const std::size_t width = h.names.size();
+    const char* encoding = in.encoding() == Encoding::Utf8 ? nullptr : encodingTitle(in.encoding());
     std::int64_t rowBase = 0, lineBase = headerReader.currentLine() - 1;
+    const std::int64_t emptyBefore = headerReader.emptyLines();
 
     auto read = [&](Slice& s, SliceRows& r) {
-        DelimitedReader reader(text.substr(s.begin, s.end - s.begin), sep, false);
+        DelimitedReader reader(text.substr(s.begin, s.end - s.begin), layout.dialect, false);
         std::vector<std::string_view> values;
         std::deque<std::string> unquoted;
         CatalogRecord record;
+        std::string joined;
         r.entries.reserve((s.end - s.begin) / 64 * RecordLength);
         std::int64_t row = 0;
         std::size_t field = 0;
@@ -280,16 +417,8 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
                 ++row;
                 if (values.size() != width)
                     throw ParseInOneGo{};
-                for (field = 0; field < FieldCount; ++field) {
-                    if (!h.column[field]) {
-                        record.store(static_cast<Field>(field), {});
-                        continue;
-                    }
-                    const ValuePlace place{in.name(), row, reader.line(), h.names[*h.column[field]]};
-                    const StoreCounts c =
-                        storeValue(record, static_cast<Field>(field), values[*h.column[field]], place, collect);
-                    r.counts += c;
-                }
+                const ValuePlace place{in.name(), row, reader.line(), {}, encoding};
+                r.counts += storeRow(record, h, o, values.data(), place, field, joined, collect);
                 r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
                 unquoted.clear();
             }
@@ -298,25 +427,35 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         }
         r.count = static_cast<std::size_t>(row);
         r.lines = reader.currentLine() - 1;
+        r.emptyLines = reader.emptyLines();
+        // A blank line that ends a piece is counted where it stands, unless the text ends there.
+        if (s.end < text.size())
+            r.emptyLines += reader.trailingEmptyLines();
         r.end = s.end;
     };
     auto write = [&](SliceRows& r) {
         for (const auto& t : r.reports) {
-            const ValuePlace place{in.name(), rowBase + t.row, lineBase + t.line, h.names[*h.column[t.field]]};
+            const ValuePlace place{in.name(), rowBase + t.row, lineBase + t.line, h.titles[t.field]};
             report(place.text() + ": " + t.what);
         }
         rowBase += static_cast<std::int64_t>(r.count);
         lineBase += r.lines;
         told = rowBase;
         takeRows(out, result, r.entries, r.count, r.counts);
+        result.emptyRows += r.emptyLines;
+        in.release(r.end);
         if (progress)
             progress->done.store(static_cast<std::int64_t>(r.end), std::memory_order_relaxed);
     };
     const unsigned workers = exchangeWorkers();
-    OrderedWork<Slice, SliceRows> work(workers, workers * 2, read, write);
-    for (const auto& [begin, end] : cutAtRowEnds(text, headerReader.position(), 1 << 20))
-        work.submit({begin, end});
+    OrderedWork<Slice, SliceRows> work(workers, workers + 2, read, write);
+    // Pieces of a quarter of a megabyte: the pieces under way, and their entries, are what the
+    // import holds in memory.
+    RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18);
+    while (const auto piece = cutter.next())
+        work.submit({piece->first, piece->second});
     work.finish();
+    result.emptyRows += emptyBefore;
 }
 
 } // namespace melodrion::exchange

@@ -3,6 +3,8 @@
 #include "import_convert.h"
 #include "ordered_work.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <cstring>
@@ -25,40 +27,75 @@ public:
              std::function<void(const CatalogRecord&, StoreCounts)> take, const Report& report, std::int64_t quietUpTo)
         : m_in(in), m_o(o), m_take(std::move(take)), m_report(report), m_quietUpTo(quietUpTo), m_row(firstRow - 1)
     {
+        for (std::size_t f = 0; f < FieldCount; ++f) {
+            m_titles[f] = o.columns.title(f);
+            m_parts[f].resize(o.columns.names[f].size());
+        }
+        if (in.encoding() != Encoding::Utf8)
+            m_encoding = encodingTitle(in.encoding());
+    }
+
+    // The next object is a line of JSON Lines of its own: the given row, on the given line.
+    void startLine(std::int64_t row, std::int64_t line)
+    {
+        m_row = row - 1;
+        m_line = line;
+        m_depth = 1;
+        m_skipping = 0;
+        m_rowOfItsOwn = true;
+        m_objectSeen = false;
     }
 
     std::string error;
 
     bool null() { return scalar(""); }
-    bool boolean(bool) { return fail("a value that is true or false, not a text"); }
+    bool boolean(bool) { return m_skipping || skipped() ? true : fail("a value that is true or false, not a text"); }
     bool number_integer(json::number_integer_t v) { return scalar(std::to_string(v)); }
     bool number_unsigned(json::number_unsigned_t v) { return scalar(std::to_string(v)); }
     bool number_float(json::number_float_t, const json::string_t& text) { return scalar(text); }
     bool string(json::string_t& v) { return scalar(std::move(v)); }
-    bool binary(json::binary_t&) { return fail("binary data"); }
+    bool binary(json::binary_t&) { return m_skipping || skipped() ? true : fail("binary data"); }
     bool start_object(std::size_t)
     {
+        if (m_skipping || skipped()) { // a value of a key no field is read from, whatever it is
+            ++m_skipping;
+            return true;
+        }
         if (m_depth != 1)
             return fail(m_depth == 0 ? "an object where an array of objects was awaited" : "an object inside a row");
         ++m_depth;
         ++m_row;
-        m_values.fill(std::nullopt);
+        m_objectSeen = true;
+        for (auto& parts : m_parts)
+            std::fill(parts.begin(), parts.end(), std::nullopt);
+        m_targets.clear();
         return true;
     }
     bool key(json::string_t& k)
     {
-        // One key may feed several fields, as one column of a CSV may.
+        if (m_skipping)
+            return true;
+        // One key may feed several fields, as one column of a CSV may, and a field several keys.
+        m_targets.clear();
         for (std::size_t f = 0; f < FieldCount; ++f)
-            m_fields[f] = k == m_o.columns.names[f];
+            for (std::size_t p = 0; p < m_o.columns.names[f].size(); ++p)
+                if (k == m_o.columns.names[f][p])
+                    m_targets.emplace_back(f, p);
         return true;
     }
     bool end_object()
     {
+        if (m_skipping) {
+            --m_skipping;
+            return true;
+        }
         --m_depth;
         std::vector<std::string> missing;
         for (std::size_t f = 0; f < FieldCount; ++f)
-            if (!m_values[f] && m_o.columns.required[f])
-                missing.push_back(m_o.columns.names[f]);
+            if (m_o.columns.required[f])
+                for (std::size_t p = 0; p < m_parts[f].size(); ++p)
+                    if (!m_parts[f][p])
+                        missing.push_back(m_o.columns.names[f][p]);
         if (!missing.empty())
             return fail(missingNames(missing, "key"));
         CatalogRecord record;
@@ -68,11 +105,27 @@ public:
                 m_report(line);
         };
         try {
+            std::string joined;
             for (std::size_t f = 0; f < FieldCount; ++f) {
-                const ValuePlace place{m_in.name(), m_row, 0, m_o.columns.names[f]};
-                const StoreCounts c = storeValue(record, static_cast<Field>(f),
-                                                 m_values[f] ? *m_values[f] : std::string(), place, tell);
-                counts += c;
+                const auto& parts = m_parts[f];
+                std::string_view value;
+                if (parts.size() == 1 && m_o.columns.prefix[f].empty()) {
+                    if (parts[0])
+                        value = *parts[0];
+                } else {
+                    joined.clear();
+                    for (const auto& part : parts)
+                        if (part && !part->empty()) {
+                            if (!joined.empty())
+                                joined += ' ';
+                            joined += *part;
+                        }
+                    if (!joined.empty())
+                        joined.insert(0, m_o.columns.prefix[f]);
+                    value = joined;
+                }
+                const ValuePlace place{m_in.name(), m_row, m_line, m_titles[f], m_encoding};
+                counts += storeValue(record, static_cast<Field>(f), value, place, tell);
             }
         } catch (const ImportError& e) {
             error = e.what();
@@ -83,6 +136,10 @@ public:
     }
     bool start_array(std::size_t)
     {
+        if (m_skipping || skipped()) {
+            ++m_skipping;
+            return true;
+        }
         if (m_depth != 0)
             return fail(m_depth == 1 ? "an array where an object was awaited" : "an array inside a row");
         ++m_depth;
@@ -90,6 +147,10 @@ public:
     }
     bool end_array()
     {
+        if (m_skipping) {
+            --m_skipping;
+            return true;
+        }
         --m_depth;
         return true;
     }
@@ -98,30 +159,47 @@ public:
         std::string what = e.what();
         if (const std::size_t close = what.find("] "); what.rfind("[json.", 0) == 0 && close != std::string::npos)
             what.erase(0, close + 2);
+        if (m_line > 0) { // a line of its own: its column is told, the line is the row's
+            if (const std::size_t at = what.find("at line 1, column "); at != std::string::npos)
+                what.replace(at, 18, "at column ");
+            error = m_in.name() + ": " + rowText() + ": " + what;
+            return false;
+        }
         error = m_in.name() + ": " + (m_depth >= 2 ? "row " + std::to_string(m_row) + ": " : std::string()) + what;
         return false;
     }
 
 private:
+    // Whether the value now met belongs to a key no field is read from.
+    bool skipped() const { return m_depth == 2 && m_targets.empty(); }
+    std::string rowText() const
+    {
+        return m_line > 0 ? "row " + std::to_string(m_row) + " (line " + std::to_string(m_line) + ")"
+                          : "row " + std::to_string(m_row);
+    }
     bool scalar(std::string v)
     {
+        if (m_skipping)
+            return true;
         if (m_depth != 2)
             return fail(m_depth == 0 ? "a single value where an array of objects was awaited"
                                      : "a value where an object was awaited");
-        std::optional<std::size_t> last;
-        for (std::size_t f = 0; f < FieldCount; ++f)
-            if (m_fields[f]) {
-                if (last)
-                    m_values[*last] = v;
-                last = f;
-            }
-        if (last)
-            m_values[*last] = std::move(v);
+        for (std::size_t i = 0; i < m_targets.size(); ++i) {
+            const auto [f, p] = m_targets[i];
+            if (i + 1 == m_targets.size())
+                m_parts[f][p] = std::move(v);
+            else
+                m_parts[f][p] = v;
+        }
         return true;
     }
     bool fail(const std::string& what)
     {
-        error = m_in.name() + ": " + (m_row > 0 ? "row " + std::to_string(m_row) + ": " : std::string()) + what;
+        if (m_rowOfItsOwn && !m_objectSeen) { // a line that holds no object is a row all the same
+            ++m_row;
+            m_objectSeen = true;
+        }
+        error = m_in.name() + ": " + (m_row > 0 ? rowText() + ": " : std::string()) + what;
         return false;
     }
 
@@ -131,9 +209,14 @@ private:
     const Report& m_report;
     std::int64_t m_quietUpTo;
     int m_depth = 0;
+    int m_skipping = 0; // objects and arrays open inside a value that is passed over
     std::int64_t m_row;
-    std::array<bool, FieldCount> m_fields{}; // the fields the value of the current key goes to
-    std::array<std::optional<std::string>, FieldCount> m_values;
+    std::int64_t m_line = 0; // JSON Lines: the line of the row
+    bool m_rowOfItsOwn = false, m_objectSeen = false;
+    const char* m_encoding = nullptr;
+    std::array<std::string, FieldCount> m_titles;
+    std::vector<std::pair<std::size_t, std::size_t>> m_targets; // the fields (and parts) of the current key
+    std::array<std::vector<std::optional<std::string>>, FieldCount> m_parts;
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -258,6 +341,15 @@ struct PieceRows {
     std::vector<std::string> reports;
     StoreCounts counts;
     std::int64_t lastRow = 0;
+    std::size_t end = 0;
+    std::int64_t emptyLines = 0;
+    std::string failure; // the first faulty row's fault; the rows before it are converted
+};
+
+// JSON Lines cut into pieces of whole lines, each line's row and line counted.
+struct LinePiece {
+    std::size_t begin = 0, end = 0;
+    std::int64_t firstRow = 1, firstLine = 1;
 };
 
 } // namespace
@@ -265,14 +357,17 @@ struct PieceRows {
 void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
                         const Report& report, Progress* progress, std::int64_t& told)
 {
-    constexpr std::int64_t ObjectsPerPiece = 4096;
+    constexpr std::int64_t ObjectsPerPiece = 2048; // the pieces under way, and their entries, are what the import holds // the pieces under way, and their entries, are what the import holds
     const std::string_view text = in.text();
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return; // nothing at all: no entries
     PieceCutter cutter(text, ObjectsPerPiece);
 
     auto parse = [&](Piece& piece, PieceRows& r) {
-        std::string array;
+        // Each worker keeps its copy's room from piece to piece: memory the allocator hands out anew
+        // for every piece grew with the input.
+        thread_local std::string array;
+        array.clear();
         array.reserve(piece.end - piece.begin + 2);
         array += '[';
         array.append(text.substr(piece.begin, piece.end - piece.begin));
@@ -289,17 +384,19 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
         if (!nlohmann::json::sax_parse(array.data(), array.data() + array.size(), &rows))
             throw ParseInOneGo{};
         r.lastRow = piece.firstRow + piece.rows - 1;
+        r.end = piece.end;
     };
     auto write = [&](PieceRows& r) {
         for (const auto& line : r.reports)
             report(line);
         told = r.lastRow;
         takeRows(out, result, r.entries, r.count, r.counts);
+        in.release(r.end);
         if (progress)
             progress->done.store(r.lastRow, std::memory_order_relaxed);
     };
     const unsigned workers = exchangeWorkers();
-    OrderedWork<Piece, PieceRows> work(workers, workers * 2, parse, write);
+    OrderedWork<Piece, PieceRows> work(workers, workers + 2, parse, write);
     while (const auto piece = cutter.next())
         work.submit(*piece);
     if (progress)
@@ -315,16 +412,90 @@ void importJsonInOneGo(const InputText& in, const ImportOptions& o, CatalogueWri
         return; // nothing at all: no entries
     JsonRows rows(in, o, 1,
                   [&](const CatalogRecord& record, StoreCounts c) {
-                      out.add(record);
+                      const std::size_t leftOut = out.add(record);
                       result.cuts += c.cuts;
                       result.standIns += c.standIns;
-                      ++result.rows;
+                      result.rows += 1 - static_cast<std::int64_t>(leftOut);
+                      result.duplicates += static_cast<std::int64_t>(leftOut);
                       if (progress && (result.rows & 4095) == 0)
                           progress->done.store(result.rows, std::memory_order_relaxed);
                   },
                   report, told);
     if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &rows))
         throw ImportError(rows.error.empty() ? in.name() + ": not an array of objects" : rows.error);
+}
+
+} // namespace melodrion::exchange
+
+namespace melodrion::exchange {
+
+void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+                     const Report& report, Progress* progress, std::int64_t& told)
+{
+    const std::string_view text = in.text();
+    if (progress)
+        progress->total = static_cast<std::int64_t>(text.size());
+    auto parse = [&](LinePiece& piece, PieceRows& r) {
+        const Report collect = [&](const std::string& line) { r.reports.push_back(line); };
+        JsonRows rows(in, o, piece.firstRow,
+                      [&](const CatalogRecord& record, StoreCounts c) {
+                          r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
+                          ++r.count;
+                          r.counts += c;
+                      },
+                      collect, 0);
+        std::int64_t line = piece.firstLine, row = piece.firstRow;
+        for (std::size_t at = piece.begin; at < piece.end; ++line) {
+            const void* nl = std::memchr(text.data() + at, '\n', piece.end - at);
+            const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : piece.end;
+            const std::string_view one = text.substr(at, stop - at);
+            at = stop + 1;
+            if (one.find_first_not_of(" \t\r") == std::string_view::npos) {
+                if (at < text.size())
+                    ++r.emptyLines;
+                continue;
+            }
+            rows.startLine(row++, line);
+            if (!nlohmann::json::sax_parse(one.data(), one.data() + one.size(), &rows)) {
+                r.failure = rows.error;
+                break;
+            }
+        }
+        r.end = piece.end;
+    };
+    auto write = [&](PieceRows& r) {
+        for (const auto& line : r.reports)
+            report(line);
+        if (!r.failure.empty())
+            throw ImportError(r.failure); // the rows before it were taken; the import fails whole
+        takeRows(out, result, r.entries, r.count, r.counts);
+        result.emptyRows += r.emptyLines;
+        told += static_cast<std::int64_t>(r.count);
+        in.release(r.end);
+        if (progress)
+            progress->done.store(static_cast<std::int64_t>(r.end), std::memory_order_relaxed);
+    };
+    const unsigned workers = exchangeWorkers();
+    OrderedWork<LinePiece, PieceRows> work(workers, workers + 2, parse, write);
+    // The pieces end at line feeds; rows are the lines that are not blank. The pieces under way,
+    // and their entries, are what the import holds in memory.
+    constexpr std::size_t PieceBytes = 1 << 18;
+    LinePiece piece;
+    std::int64_t row = 1, line = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
+        const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+        if (text.substr(at, stop - at).find_first_not_of(" \t\r") != std::string_view::npos)
+            ++row;
+        ++line;
+        at = std::min(stop + 1, text.size());
+        if (at - piece.begin >= PieceBytes || at == text.size()) {
+            piece.end = at;
+            work.submit(piece);
+            piece = LinePiece{at, at, row, line};
+        }
+    }
+    work.finish();
 }
 
 } // namespace melodrion::exchange

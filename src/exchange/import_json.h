@@ -22,4 +22,9 @@ void importJsonInOneGo(const InputText& in, const ImportOptions& o, CatalogueWri
                        const std::function<void(const std::string&)>& report, Progress* progress,
                        std::int64_t told);
 
+// JSON Lines (one object a line) in pieces of whole lines side by side; a fault names its row and
+// line. `told` counts the rows taken.
+void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+                     const std::function<void(const std::string&)>& report, Progress* progress, std::int64_t& told);
+
 } // namespace melodrion::exchange

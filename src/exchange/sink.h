@@ -23,5 +23,8 @@ public:
 std::unique_ptr<Sink> descriptorSink(int fd, std::string name);
 // A file, written beside itself and renamed over it by finish().
 std::unique_ptr<Sink> fileSink(const std::filesystem::path& path);
+// What an output named by the user is: a named pipe or a character device (a terminal, /dev/null)
+// is opened and written straight through, never replaced; anything else is a fileSink.
+std::unique_ptr<Sink> namedSink(const std::filesystem::path& path);
 
 } // namespace melodrion::exchange

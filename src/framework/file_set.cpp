@@ -1,7 +1,10 @@
 #include "file_set.h"
 
+#include "write_steps.h"
+
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,10 +29,55 @@ constexpr const char* PreparedSuffix = ".part";
 
 [[noreturn]] void fail(const fs::path& file, int err) { throw WriteFailure(file, err); }
 
-bool isRegularFile(const fs::path& p)
+// What stands where a file of the user's is to be written, when it is not a file.
+const char* kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file";
+}
+
+[[noreturn]] void failNotAFile(const fs::path& file, mode_t mode)
+{
+    throw WriteFailure(file, std::string("it is ") + kindOf(mode) + ", not a file; it is left as it is");
+}
+
+void syncFolders(const std::set<fs::path>& folders)
+{
+    for (const fs::path& folder : folders) {
+        const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            steps::fsync(dir, folder.c_str());
+            ::close(dir);
+        }
+    }
+}
+
+// The name a file is prepared at is the program's own: whatever a killed run or anyone else left
+// there is removed (a link goes as a name, what it leads to is not touched), unless a live run
+// holds it; a folder there is a failure.
+void clearPreparedName(const fs::path& prepared, const fs::path& target)
 {
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::lstat(prepared.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        fail(prepared, EISDIR);
+    if (S_ISREG(st.st_mode)) {
+        const int fd = ::open(prepared.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            if (held)
+                fail(target, EBUSY);
+        }
+    }
+    if (steps::unlink(prepared.c_str()) != 0 && errno != ENOENT)
+        fail(prepared, errno);
 }
 
 // A name that is a symbolic link is written through to the file it leads to, so that a catalogue
@@ -49,6 +97,12 @@ WriteFailure::WriteFailure(fs::path file, int err, const std::string& doing)
     : Failure(conditionFromErrno(err == ENOENT ? ENOTDIR : err),
               (doing.empty() ? "" : doing + ": ") + file.string() + ": " + std::strerror(err)),
       m_file(std::move(file)), m_reason(std::strerror(err)), m_err(err)
+{
+}
+
+WriteFailure::WriteFailure(fs::path file, const std::string& reason)
+    : Failure(Condition::General, file.string() + ": " + reason), m_file(std::move(file)), m_reason(reason),
+      m_err(EPERM)
 {
 }
 
@@ -95,7 +149,7 @@ void OutputFile::flush()
 void OutputFile::writeOut(const char* p, std::size_t left)
 {
     while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
+        const ssize_t n = steps::write(m_fd, p, left, m_target.c_str());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -157,8 +211,9 @@ void OutputFile::copyFrom(int in, const fs::path& source)
 void OutputFile::closeChecked()
 {
     flush();
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (steps::fsync(m_fd, m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
         fail(m_target, errno);
+    m_version = FileVersion::ofOpen(m_fd);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
@@ -169,64 +224,62 @@ void OutputFile::closeChecked()
 
 FileSet::~FileSet() { abandon(); }
 
-// A commit renames every prepared file into place while the old versions wait beside their names,
-// and removes those only once all renames are done. So a set whose files still show a prepared
-// file next to an old version was killed between its renames: every old version goes back. Old
-// versions alone are what a kill left after the renames: the new set stands, and they go when this
-// set commits.
-void FileSet::settleKilledCommit() noexcept
-{
-    bool betweenRenames = false;
-    for (const auto& f : m_files)
-        betweenRenames = betweenRenames || (f->m_leftPrevious && f->m_leftPrepared);
-    for (auto& f : m_files) {
-        if (betweenRenames && f->m_leftPrevious) {
-            const fs::path previous = beside(f->m_target, PreviousSuffix);
-            if (isRegularFile(previous) && ::rename(previous.c_str(), f->m_target.c_str()) == 0)
-                ::unlink(previous.c_str()); // still there when both names were links to the same file
-        }
-        f->m_leftPrevious = f->m_leftPrepared = false;
-    }
-}
-
 void FileSet::abandon()
 {
-    settleKilledCommit();
+    // A commit under way is marked undone first: a kill from here on is undone at the next start.
+    if (m_committing && !m_undoing && m_record) {
+        m_undoing = true;
+        try {
+            m_record->append("U\n");
+        } catch (const std::exception&) {
+        }
+    }
     for (auto& f : m_files) {
         if (f->m_fd >= 0) {
             ::close(f->m_fd);
             f->m_fd = -1;
         }
         if (!f->m_temporary.empty())
-            ::unlink(f->m_temporary.c_str());
+            steps::unlink(f->m_temporary.c_str());
     }
     m_files.clear();
+    if (m_record)
+        m_record->remove();
+    m_record.reset();
+    m_committing = m_undoing = false;
 }
 
 OutputFile& FileSet::add(const fs::path& named, std::size_t bufferSize)
 {
+    refuseCatalogueUnderAnotherName(named);
     const fs::path target = throughLinks(named);
-    const bool leftPrevious = isRegularFile(beside(target, PreviousSuffix));
-    const bool leftPrepared = isRegularFile(beside(target, PreparedSuffix));
     struct stat old {};
     const bool hadOld = ::stat(target.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
         fail(target, EISDIR);
-    auto out = std::unique_ptr<OutputFile>(new OutputFile(target, bufferSize));
+    if (hadOld && !S_ISREG(old.st_mode))
+        failNotAFile(target, old.st_mode);
     const fs::path temporary = beside(target, PreparedSuffix);
-    // Not truncated on open: a live run of the same command may be writing it and holds its lock.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (!m_record)
+        m_record = std::make_unique<WriteRecord>('S', target);
+    std::string item = "P";
+    putField(item, temporary.string());
+    putField(item, target.string());
+    item += '\n';
+    m_record->append(item);
+    clearPreparedName(temporary, target);
+    auto out = std::unique_ptr<OutputFile>(new OutputFile(target, bufferSize));
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
-        fail(target, errno);
+        fail(target, errno == EEXIST ? EBUSY : errno);
     out->m_fd = fd;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        fail(target, errno == EWOULDBLOCK ? EBUSY : errno);
     out->m_temporary = temporary; // from here on ours to remove
-    out->m_leftPrevious = leftPrevious;
-    out->m_leftPrepared = leftPrepared;
-    if (::ftruncate(fd, 0) != 0)
-        fail(target, errno);
-    if (hadOld && S_ISREG(old.st_mode)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        out->m_temporary.clear();
+        fail(target, EBUSY);
+    }
+    if (hadOld) {
         if (::geteuid() == 0)
             (void)!::fchown(fd, old.st_uid, old.st_gid);
         ::fchmod(fd, old.st_mode & 07777);
@@ -237,15 +290,36 @@ OutputFile& FileSet::add(const fs::path& named, std::size_t bufferSize)
 
 void FileSet::commit()
 {
-    settleKilledCommit();
+    std::vector<FileVersion> old(m_files.size());
     try {
         for (auto& f : m_files)
             f->closeChecked();
         // A folder or other non-file where a file goes fails the set before anything is replaced.
-        for (auto& f : m_files) {
+        for (std::size_t i = 0; i < m_files.size(); ++i) {
+            const fs::path& t = m_files[i]->m_target;
             struct stat st {};
-            if (::lstat(f->m_target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                fail(f->m_target, EISDIR);
+            if (::lstat(t.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                fail(t, EISDIR);
+            if (::lstat(t.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+                failNotAFile(t, st.st_mode);
+            old[i] = FileVersion::of(t);
+        }
+        if (m_record) {
+            // The record of the renames, complete and on the disk before the first of them.
+            std::string items;
+            for (std::size_t i = 0; i < m_files.size(); ++i) {
+                items += 'C';
+                putNumber(items, static_cast<long long>(i));
+                putVersion(items, m_files[i]->m_version);
+                putVersion(items, old[i]);
+                items += '\n';
+            }
+            items += 'E';
+            putNumber(items, static_cast<long long>(m_files.size()));
+            items += '\n';
+            m_committing = true;
+            m_record->append(items);
+            m_record->sync();
         }
     } catch (...) {
         abandon();
@@ -254,48 +328,56 @@ void FileSet::commit()
     // With more than one file, each old version is kept under a second name until all are in place,
     // so that a rename failing halfway can put the old set back.
     const bool several = m_files.size() > 1;
-    std::vector<bool> hadOld(m_files.size(), false), existed(m_files.size(), false);
+    std::vector<bool> hadOld(m_files.size(), false);
     if (several)
         for (std::size_t i = 0; i < m_files.size(); ++i) {
             const fs::path previous = beside(m_files[i]->m_target, PreviousSuffix);
-            ::unlink(previous.c_str());
-            struct stat st {};
-            existed[i] = ::lstat(m_files[i]->m_target.c_str(), &st) == 0;
+            steps::unlink(previous.c_str());
             // A file system without hard links keeps no old version; such a file cannot be put back.
-            hadOld[i] = existed[i] && ::link(m_files[i]->m_target.c_str(), previous.c_str()) == 0;
+            hadOld[i] = old[i].exists && steps::link(m_files[i]->m_target.c_str(), previous.c_str()) == 0;
         }
+    std::set<fs::path> folders;
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         OutputFile& f = *m_files[i];
-        if (::rename(f.m_temporary.c_str(), f.m_target.c_str()) == 0) {
+        folders.insert(f.m_target.parent_path());
+        if (steps::rename(f.m_temporary.c_str(), f.m_target.c_str()) == 0) {
             f.m_temporary.clear();
             continue;
         }
         const int err = errno;
+        if (m_record) {
+            m_undoing = true;
+            try {
+                m_record->append("U\n");
+            } catch (const std::exception&) {
+            }
+        }
         for (std::size_t j = 0; j < i; ++j) {
             const fs::path& t = m_files[j]->m_target;
             if (hadOld[j])
-                ::rename(beside(t, PreviousSuffix).c_str(), t.c_str());
-            else if (!existed[j])
-                ::unlink(t.c_str());
+                steps::rename(beside(t, PreviousSuffix).c_str(), t.c_str());
+            else if (!old[j].exists)
+                steps::unlink(t.c_str());
         }
         for (std::size_t j = i; j < m_files.size(); ++j)
             if (hadOld[j])
-                ::unlink(beside(m_files[j]->m_target, PreviousSuffix).c_str());
+                steps::unlink(beside(m_files[j]->m_target, PreviousSuffix).c_str());
+        syncFolders(folders);
+        const fs::path failed = f.m_target; // abandon() lets go of f
         abandon();
-        fail(f.m_target, err);
+        fail(failed, err);
     }
+    bool tidy = true;
     for (std::size_t i = 0; i < m_files.size(); ++i)
-        if (hadOld[i])
-            ::unlink(beside(m_files[i]->m_target, PreviousSuffix).c_str());
-    // The renames themselves reach the disk with the folder.
-    if (!m_files.empty()) {
-        const fs::path folder = m_files.front()->m_target.parent_path();
-        const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+        if (hadOld[i] && steps::unlink(beside(m_files[i]->m_target, PreviousSuffix).c_str()) != 0 && errno != ENOENT)
+            tidy = false;
+    // The renames themselves reach the disk with their folders; then the record can go. An old
+    // version that could not be removed is left to the next start, which the record tells.
+    syncFolders(folders);
+    if (m_record && tidy)
+        m_record->remove();
+    m_record.reset();
+    m_committing = false;
     m_files.clear();
 }
 
@@ -305,21 +387,56 @@ AppendSet::~AppendSet() { cutBack(); }
 
 OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
 {
+    refuseCatalogueUnderAnotherName(target);
     auto out = std::unique_ptr<OutputFile>(new OutputFile(target, bufferSize));
-    int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // Without waiting: a named pipe at the name is found to be one, not waited on for a reader.
+    int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         out->m_created = fd >= 0;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        struct stat st {};
+        if (errno == ENXIO && ::stat(target.c_str(), &st) == 0)
+            failNotAFile(target, st.st_mode);
         fail(target, errno);
+    }
     out->m_fd = fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         fail(target, errno);
+    if (!S_ISREG(st.st_mode))
+        failNotAFile(target, st.st_mode);
     out->m_kept = st.st_size;
+    out->m_version = FileVersion::ofOpen(fd);
+    // The record's item for the file, up to its length, made once: a search rewrites it every page.
+    std::string item(1, 'F');
+    putField(item, fs::absolute(target).string());
+    putField(item, std::to_string(static_cast<unsigned long long>(st.st_dev)));
+    putField(item, std::to_string(static_cast<unsigned long long>(st.st_ino)));
+    out->m_recordItem = std::move(item);
     m_files.push_back(std::move(out));
+    try {
+        writeRecord();
+    } catch (...) {
+        cutBack();
+        throw;
+    }
     return *m_files.back();
+}
+
+// The lengths every file of the set goes back to after a kill: those of the last commit.
+void AppendSet::writeRecord()
+{
+    std::string items;
+    for (const auto& f : m_files) {
+        items += f->m_recordItem;
+        putFixedNumber(items, static_cast<long long>(f->m_kept));
+        items += '\n';
+    }
+    if (!m_record)
+        m_record = std::make_unique<WriteRecord>('A', m_files.front()->m_target);
+    m_record->rewrite(items);
 }
 
 void AppendSet::cutBack() noexcept
@@ -330,13 +447,16 @@ void AppendSet::cutBack() noexcept
         f->m_held = 0;
         struct stat st {};
         if (::fstat(f->m_fd, &st) == 0 && st.st_size != f->m_kept)
-            (void)!::ftruncate(f->m_fd, f->m_kept);
+            (void)!steps::ftruncate(f->m_fd, f->m_kept, f->m_target.c_str());
         if (f->m_created && f->m_kept == 0)
-            ::unlink(f->m_target.c_str());
+            steps::unlink(f->m_target.c_str());
         ::close(f->m_fd);
         f->m_fd = -1;
     }
     m_files.clear();
+    if (m_record)
+        m_record->remove();
+    m_record.reset();
 }
 
 void AppendSet::commit() { commitParts(true); }
@@ -345,25 +465,39 @@ void AppendSet::settle() { commitParts(false); }
 
 void AppendSet::commitParts(bool sync)
 {
+    bool grown = false;
     try {
         for (auto& f : m_files) {
             f->flush();
-            if (sync && ::fsync(f->m_fd) != 0 && errno != EINVAL && errno != EROFS)
+            if (sync && steps::fsync(f->m_fd, f->m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
                 fail(f->m_target, errno);
+        }
+        std::vector<off_t> kept;
+        for (auto& f : m_files) {
+            // The length by seeking, not by fstat: on a system whose file times are as fine as they
+            // are asked for, a stat between appends makes every following append write the inode's
+            // times anew, and a search commits a page at a time.
+            const off_t end = ::lseek(f->m_fd, 0, SEEK_END);
+            grown = grown || f->m_created || (end >= 0 && end != f->m_kept);
+            kept.push_back(f->m_kept);
+            if (end >= 0)
+                f->m_kept = end;
+        }
+        if (grown && !m_files.empty()) {
+            try {
+                writeRecord();
+            } catch (...) {
+                for (std::size_t i = 0; i < m_files.size(); ++i)
+                    m_files[i]->m_kept = kept[i];
+                throw;
+            }
         }
     } catch (...) {
         cutBack();
         throw;
     }
-    for (auto& f : m_files) {
-        // The length by seeking, not by fstat: on a system whose file times are as fine as they
-        // are asked for, a stat between appends makes every following append write the inode's
-        // times anew, and a search commits a page at a time.
-        const off_t end = ::lseek(f->m_fd, 0, SEEK_END);
-        if (end >= 0)
-            f->m_kept = end;
+    for (auto& f : m_files)
         f->m_created = false;
-    }
 }
 
 void AppendSet::close()
@@ -380,6 +514,39 @@ void AppendSet::close()
         }
     }
     m_files.clear();
+    if (m_record)
+        m_record->remove();
+    m_record.reset();
+}
+
+void removeTogether(const std::vector<fs::path>& files, const std::function<void(const fs::path&)>& remove)
+{
+    std::string items;
+    for (const fs::path& f : files) {
+        const FileVersion v = FileVersion::of(f);
+        struct stat st {};
+        if (!v.exists || ::lstat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || v.size == 0)
+            continue;
+        items += 'F';
+        putField(items, fs::absolute(f).string());
+        putField(items, std::to_string(static_cast<unsigned long long>(v.dev)));
+        putField(items, std::to_string(static_cast<unsigned long long>(v.ino)));
+        putFixedNumber(items, 0);
+        items += '\n';
+    }
+    std::unique_ptr<WriteRecord> record;
+    if (files.size() > 1 && !items.empty()) {
+        try {
+            record = std::make_unique<WriteRecord>('A', files.front());
+            record->rewrite(items);
+        } catch (const std::exception&) {
+            record.reset(); // removed one by one as before
+        }
+    }
+    for (const fs::path& f : files)
+        remove(f);
+    if (record)
+        record->remove();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,9 +564,25 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         const ssize_t got = ::pread(fd, replaced.data(), replaced.size(), position);
         replaced.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
+    // The same for a kill in the middle: a record of the old and the new bytes, for the next start.
+    std::unique_ptr<WriteRecord> record;
+    if (oldLength >= 0) {
+        std::string item = "W";
+        putField(item, fs::absolute(file).string());
+        putField(item, std::to_string(static_cast<unsigned long long>(st.st_dev)));
+        putField(item, std::to_string(static_cast<unsigned long long>(st.st_ino)));
+        putNumber(item, static_cast<long long>(position));
+        putNumber(item, static_cast<long long>(oldLength));
+        putField(item, replaced);
+        putField(item, std::string_view(bytes, count));
+        item += '\n';
+        record = std::make_unique<WriteRecord>('W', file);
+        record->append(item);
+    }
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t put = ::pwrite(fd, bytes + done, count - done, position + static_cast<off_t>(done));
+        const ssize_t put =
+            steps::pwrite(fd, bytes + done, count - done, position + static_cast<off_t>(done), file.c_str());
         int err = 0;
         if (put < 0) {
             if (errno == EINTR)
@@ -411,18 +594,23 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         if (err != 0) {
             const std::size_t back = std::min(done, replaced.size());
             for (std::size_t at = 0; at < back;) {
-                const ssize_t n = ::pwrite(fd, replaced.data() + at, back - at, position + static_cast<off_t>(at));
+                const ssize_t n = steps::pwrite(fd, replaced.data() + at, back - at, position + static_cast<off_t>(at),
+                                                file.c_str());
                 if (n <= 0 && errno != EINTR)
                     break;
                 if (n > 0)
                     at += static_cast<std::size_t>(n);
             }
             if (oldLength >= 0 && ::fstat(fd, &st) == 0 && st.st_size > oldLength)
-                (void)!::ftruncate(fd, oldLength);
+                (void)!steps::ftruncate(fd, oldLength, file.c_str());
+            if (record)
+                record->remove();
             throw WriteFailure(file, err, doing);
         }
         done += static_cast<std::size_t>(put);
     }
+    if (record)
+        record->remove();
 }
 
 } // namespace melodrion

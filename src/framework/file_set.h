@@ -1,9 +1,11 @@
 #pragma once
 
 #include "errors.h"
+#include "write_records.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@ class WriteFailure : public Failure {
 public:
     // `doing`, when given, opens the message (for example "Opus Number 4 could not be saved").
     WriteFailure(std::filesystem::path file, int err, const std::string& doing = "");
+    // A write the program refuses, for the reason it gives.
+    WriteFailure(std::filesystem::path file, const std::string& reason);
 
     const std::filesystem::path& file() const { return m_file; }
     const std::string& reason() const { return m_reason; }
@@ -87,18 +91,20 @@ private:
     off_t m_kept = 0;      // appends: the length the file had before this set's uncommitted bytes
     off_t m_written = 0, m_handed = 0; // bytes written, and those handed to the disk early
     bool m_created = false; // appends: the file did not exist before
-    // Prepared files: what a killed commit of the same set left beside the name.
-    bool m_leftPrevious = false, m_leftPrepared = false;
+    FileVersion m_version;  // prepared files: the complete file; appends: the file itself
+    std::string m_recordItem; // appends: the file's item of the set's record, up to its length
 };
 
 // A set of files that replace their old versions together. Each file is prepared beside its final
 // name (same folder, name + ".part") and renamed into place only when every file of the set is
 // complete; until then, and after any failure, every old file stays as it was and nothing prepared
-// is left behind. A ".part" left by a killed run is reused (a live run holds a lock on its own).
-// A commit killed between its renames is undone by the next set of the same files, before that set
-// commits or gives up; one killed after its renames, while removing the old versions, stands.
-// Something that is not a file standing where a file should go is a failure, never removed.
-// A replaced file keeps its old permission bits.
+// is left behind. A prepared file is always a new file, made without following a link and without
+// waiting: whatever stands at its name and is not held by a live run (a run holds a lock on its
+// own) is removed first, a folder there is a failure. Before the renames a commit record naming
+// them is written and synced, so that a run killed at any instant is finished (record complete) or
+// undone (prepared files removed) at the next start of any of the programs. Something that is not
+// a file standing where a file should go (a folder, a named pipe, a device) is a failure and left
+// as it is. A replaced file keeps its old permission bits.
 class FileSet {
 public:
     FileSet() = default;
@@ -116,14 +122,17 @@ public:
     void abandon();
 
 private:
-    void settleKilledCommit() noexcept;
     std::vector<std::unique_ptr<OutputFile>> m_files;
+    std::unique_ptr<WriteRecord> m_record;
+    bool m_committing = false, m_undoing = false;
 };
 
 // Appends to one or more files, all or nothing: commit() writes everything appended since the last
 // commit and syncs it; when any file cannot take its part, every file of the set is cut back to its
 // length at the last commit (a file the set created is removed again). Dropping the set without a
-// commit cuts back the same way.
+// commit cuts back the same way, and so does the next start after a kill: a record holds the
+// lengths of the last commit. Only a file is appended to: a named pipe or a device at the name is
+// a failure (never waited for).
 class AppendSet {
 public:
     AppendSet() = default;
@@ -144,11 +153,20 @@ public:
 private:
     void cutBack() noexcept;
     void commitParts(bool sync);
+    void writeRecord();
     std::vector<std::unique_ptr<OutputFile>> m_files;
+    std::unique_ptr<WriteRecord> m_record;
 };
 
+// Removes files that belong together (the two result files), so that a kill between the removals
+// leaves none of them with content after the next start: `remove` is called for each, under a
+// record that cuts a file not yet removed to nothing.
+void removeTogether(const std::vector<std::filesystem::path>& files,
+                    const std::function<void(const std::filesystem::path&)>& remove);
+
 // Writes `count` bytes at `position` of an open file, all or nothing: a file that grew and then
-// failed is cut back to its old length. `file` names the file in the failure.
+// failed is cut back to its old length, and a kill in the middle is undone at the next start.
+// `file` names the file in the failure.
 void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, const std::filesystem::path& file,
                   const std::string& doing = "");
 

@@ -39,6 +39,9 @@ struct Control {
     std::string text;    // text box, or a list's edit field
     std::string caption; // button or label; "&" marks the access letter
     std::string tooltip;
+    // What a screen reader calls the control where its caption, the labels beside it and its
+    // tooltip say nothing (a picture box, an empty frame); empty: those name it.
+    std::string accessibleName;
     bool visible = true;
     bool enabled = true;
     int maxLength = 0; // 0: no limit

@@ -220,6 +220,8 @@ void resortRecordFile(const std::filesystem::path& path, SortBy by, const Resort
             orderByWholeKeys(keys.data() + first, keys.data() + end, fields);
         first = end;
     }
+    if (progress)
+        progress(ResortStage::Sorting, length, length);
 
     ReplaceBeside out(path);
     constexpr std::size_t Batch = 8192; // entries a write: 3.7 MB

@@ -8,8 +8,9 @@ namespace melodrion {
 
 enum class SortBy { Composer, Identity };
 
-enum class ResortStage { Reading, Writing };
-// Told now and then how far a re-sort has come: the bytes read, then written, out of the file's length.
+enum class ResortStage { Reading, Sorting, Writing };
+// Told now and then how far a re-sort has come: the bytes read, then sorted (once, when the order is
+// made), then written, out of the file's length.
 using ResortProgress = std::function<void(ResortStage, std::uint64_t done, std::uint64_t total)>;
 
 // Rewrites a record file with its entries ordered by the sort key of one field (leading and trailing

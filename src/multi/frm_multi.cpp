@@ -277,6 +277,9 @@ void FrmMulti::Export()
     };
     // The two files take the page together or not at all: a file that cannot take its eight lines
     // leaves both at their length before the page.
+    if (!m_pageFailure.empty())
+        throw WriteFailure(paths.host(LongResultFile),
+                           "no page is recorded after one that could NOT be (" + m_pageFailure + ")");
     if (!m_holdResults) {
         AppendSet set;
         writePage(set.add(paths.host(LongResultFile)), set.add(paths.host(ShortResultFile)));
@@ -292,8 +295,12 @@ void FrmMulti::Export()
         }
         writePage(*m_longResults, *m_shortResults);
         m_results->settle();
+    } catch (const WriteFailure& f) {
+        m_results.reset(); // cut back to the pages saved before
+        m_pageFailure = describe(f);
+        throw;
     } catch (...) {
-        m_results.reset(); // cut back to the pages saved before; the next page opens the files anew
+        m_results.reset();
         throw;
     }
 }

@@ -50,7 +50,11 @@ public:
     // While a search runs, the pages it saves go to the result files through one open set, each
     // page handed to the system as it is saved and the whole synced when the search ends; outside
     // a search each Export opens, writes and syncs the files itself.
-    void holdResultFiles() { m_holdResults = true; }
+    void holdResultFiles()
+    {
+        m_holdResults = true;
+        m_pageFailure.clear();
+    }
     // Syncs and closes the files held; a failure is told in panel 2.
     void releaseResultFiles();
 
@@ -91,6 +95,9 @@ private:
     CountingCaption m_listedCaption; // ShowCR's caption as last made
     std::string m_line;              // ShowCR's first line, made in kept room
     bool m_holdResults = false;
+    // Why a page of this search could not be recorded: no later page is then, so that the files
+    // never hold pages on both sides of a gap.
+    std::string m_pageFailure;
     std::unique_ptr<AppendSet> m_results; // open from the first page a search saves to its end
     OutputFile* m_longResults = nullptr;
     OutputFile* m_shortResults = nullptr;

@@ -6,6 +6,7 @@
 #include "framework/application.h"
 #include "framework/file_set.h"
 #include "framework/text_files.h"
+#include "framework/write_steps.h"
 #include "multi/frm_multi_names.h"
 #include "search/find_family.h"
 #include "search/match.h"
@@ -189,8 +190,8 @@ void printPage(FrmMulti& w)
 // own, so that the new search does not wait for it.
 void removeFile(const std::filesystem::path& path)
 {
-    // Only a file is opened (a device or a pipe in its place is not), and without waiting.
     struct stat before {};
+    // Only a file is opened (a device or a pipe in its place is not), and without waiting.
     const bool file = ::lstat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
     const int held = file ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
     const auto closeAside = [held] {
@@ -202,7 +203,7 @@ void removeFile(const std::filesystem::path& path)
             ::close(held);
         }
     };
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) {
+    if (steps::unlink(path.c_str()) == 0 || errno == ENOENT) {
         closeAside();
         return;
     }
@@ -248,8 +249,8 @@ namespace {
 void renewResultFiles(FrmMulti& w, const SearchMember& m)
 {
     const PathMap& paths = w.app().paths();
-    removeFile(paths.host(LongResultFile));
-    removeFile(paths.host(ShortResultFile));
+    // Both go, or after a kill neither keeps a page the other lacks.
+    removeTogether({paths.host(LongResultFile), paths.host(ShortResultFile)}, removeFile);
     w.setStatus(2, "");
     skipIfItFails([&] { createFile(paths.host(LongResultFile)); });
     if (m.createsShortFile)

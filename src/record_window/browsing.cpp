@@ -24,18 +24,19 @@ void moveTo(FrmIstoriki& w, std::int32_t n)
     w.ShowCR();
 }
 
-// Next and Previous: a refusal at the end leaves the boxes as typed, unsaved.
+// Next and Previous: a refusal at the end leaves the boxes as typed, unsaved. A move refreshes
+// the open panel through ShowCR; a refusal refreshes it too.
 void step(FrmIstoriki& w, int delta)
 {
     const std::int32_t end = delta > 0 ? w.RecordCount : 1;
     if (w.CurrentNo == end) {
         w.app().platform().beep();
         message(w.app(), delta > 0 ? "Last Opus Number Reached" : "First Opus Number Reached", MsgIcon::Warning);
+        if (w.CoverShown == 1)
+            ShowCoverImage(w);
     } else {
         moveTo(w, w.CurrentNo + delta);
     }
-    if (w.CoverShown == 1)
-        ShowCoverImage(w);
 }
 
 // Go-to drops unsaved edits: the entry shown comes from the file.

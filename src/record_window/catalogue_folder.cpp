@@ -6,6 +6,7 @@
 #include "framework/registry.h"
 #include "framework/safe_copy.h"
 #include "framework/text_files.h"
+#include "framework/write_records.h"
 #include "storage/record_file.h"
 
 #include <fstream>
@@ -88,6 +89,16 @@ fs::path findStarterDir(const fs::path& executable)
         return MELODRION_INSTALLED_DATA_DIR;
 #endif
     return {};
+}
+
+void takeUpCatalogue(const fs::path& folder, const fs::path& recordFile)
+{
+    setCatalogueFolder(folder);
+    std::vector<fs::path> own{recordFile.empty() ? folder / RecordFileName : recordFile};
+    for (const char* list : LookupListFiles)
+        own.push_back(folder / list);
+    guardCatalogueFiles(std::move(own));
+    recoverInterruptedWrites();
 }
 
 std::vector<std::string> makeCatalogue(const fs::path& folder, const fs::path& starterDir)

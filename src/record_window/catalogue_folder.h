@@ -12,6 +12,12 @@ namespace melodrion {
 // The eight lookup lists, in the order the record window loads them.
 extern const char* const LookupListFiles[8];
 
+// Makes `folder` the catalogue the program writes: its record file and lists are guarded against
+// being written under another name, and what a killed run left unfinished there (or in the state
+// folder) is finished or undone. Every program calls it at start, before it reads the catalogue.
+// `recordFile` is the record file when it has another name than Melodrion.dat (melodrion-tool's FILE).
+void takeUpCatalogue(const std::filesystem::path& folder, const std::filesystem::path& recordFile = {});
+
 // Whether a folder holds a catalogue: the record file or any of the eight lookup lists.
 bool holdsCatalogue(const std::filesystem::path& folder);
 

@@ -1,5 +1,7 @@
 #include "frm_istoriki.h"
 
+#include "covers.h"
+
 #include "catalogue_folder.h"
 
 #include "framework/application.h"
@@ -93,9 +95,21 @@ void FrmIstoriki::ShowCR()
     // From here on a failure ends quietly: the boxes already show the entry.
     try {
         setCaption(plainCaption());
+    } catch (const Failure&) {
+        return;
+    }
+    // An icon file that is missing or unreadable leaves the box empty rather than showing the
+    // medium of the entry shown before.
+    try {
         showMediaIcon(*this);
     } catch (const Failure&) {
+        setBorder(record_window::MediaIcon, false);
+        clearPicture(record_window::MediaIcon);
     }
+    // Every way of arriving at an entry ends here, so the open panel follows the entry shown,
+    // whichever command moved.
+    if (CoverShown == 1)
+        ShowCoverImage(*this);
 }
 
 void FrmIstoriki::SaveCR()
@@ -205,6 +219,9 @@ void FrmIstoriki::loadSteps()
     setVisible(record_window::EditRowRightPicture, false);
     setSize(LoadWidth, ShrunkHeight);
     setMenuEnabled(record_window::CoverImageItem, false);
+    // Every load opens the window narrow, the panel out of sight: the flag says so too, so that
+    // IMAGE opens the panel and the moves do not bring it back unasked.
+    CoverShown = 0;
 
     closeRecordFile();
     m_file = std::make_unique<RecordFile>(paths.host(RecordFileName));

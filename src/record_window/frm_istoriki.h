@@ -29,7 +29,8 @@ public:
     explicit FrmIstoriki(Application& app);
     ~FrmIstoriki() override;
 
-    // Reads entry CurrentNo into the record buffer and shows it, with the caption and media icon.
+    // Reads entry CurrentNo into the record buffer and shows it, with the caption, the media icon
+    // and, with the cover panel open, the entry's cover.
     void ShowCR();
     // Stores the six boxes into the record buffer and writes it as entry CurrentNo.
     // A failed write reaches the caller; the boxes keep what was typed.

@@ -129,7 +129,7 @@ void FrmIstoriki::addFields()
         addControl(textBox(f.box, f.maxLength, {boxX, f.y, boxW, f.height}, f.blue, f.multiLine));
     }
 
-    addControl(picture(MediaIcon, ControlKind::Image, "", {9420, 570, 735, 735}));
+    addControl(picture(MediaIcon, ControlKind::Image, "", {9420, 570, 735, 735})).accessibleName = "Medium";
     addControl(picture(FieldsPicture, ControlKind::PictureBox, "Click to View ...", {10260, 570, 780, 2745}));
 }
 
@@ -193,8 +193,11 @@ void FrmIstoriki::addLookupLists()
         combo.text = l.shown;
         combo.rect = {lx, ly + 240, 4215, 315};
         combo.font = listFont();
+        // A screen reader names the list by its title and tells the eight Add buttons apart.
+        combo.accessibleName = l.titleText;
         addControl(std::move(combo));
-        addControl(button(l.add, "Add", "", {lx + 4275, ly + 210, 495, 375}, LightYellow));
+        addControl(button(l.add, "Add", "", {lx + 4275, ly + 210, 495, 375}, LightYellow)).accessibleName =
+            std::string("Add to ") + l.titleText;
     }
     // The instruments list has no file and no handler; it stays hidden.
     Control& instrumentsTitle = addControl(label(InstrumentsTitle, "INSTRUMENTS", {5760, 8400, 4215, 240}, listFont()));
@@ -205,6 +208,7 @@ void FrmIstoriki::addLookupLists()
     instruments.text = "INSTRUMENTS";
     instruments.rect = {5760, 8640, 4215, 315};
     instruments.font = listFont();
+    instruments.accessibleName = "INSTRUMENTS";
     instruments.visible = false;
     addControl(std::move(instruments));
 }

@@ -109,3 +109,58 @@ TEST(DelimitedRows, SyntaxFaultsNameTheirLine)
         }
     }
 }
+
+// Other layouts: semicolons, a carriage return alone ending the rows (inside quotes it is part of
+// the value, and counts a line), TSV without quoting and with its escapes; the empty lines between
+// rows are counted, a blank line at the very end is not.
+TEST(DelimitedRows, OtherDialectsAreReadAsTheyAreWritten)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    const Dialect semicolon{';', true, '\n'}, oldMac{',', true, '\r'}, tsv{'\t', false, '\n'};
+    const struct {
+        Dialect dialect;
+        std::string text;
+        Rows rows;
+        std::int64_t emptyLines, lastLine;
+    } cases[] = {
+        {semicolon, "a;\"b;c\";d,e\r\n", {{"a", "b;c", "d,e"}}, 0, 1},
+        {oldMac, "a,b\rc,\"d\re\"\r\rf,g\r\r", {{"a", "b"}, {"c", "d\re"}, {"f", "g"}}, 1, 5},
+        {oldMac, "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, 0, 2},
+        {tsv, "\"a\tb\"c\t\"\n", {{"\"a", "b\"c", "\""}}, 0, 1},
+        {tsv, "a\\tb\tc\\nd\\\\n\\r\te\\x\\\n", {{"a\tb", "c\nd\\n\r", "e\\x\\"}}, 0, 1},
+        {tsv, "a\tb\n\n\nc\td\n\n", {{"a", "b"}, {"c", "d"}}, 2, 4},
+    };
+    for (const auto& c : cases) {
+        DelimitedReader r(c.text, c.dialect);
+        Rows rows;
+        std::vector<std::string> values;
+        while (r.next(values))
+            rows.push_back(values);
+        EXPECT_EQ(rows, c.rows) << c.text;
+        EXPECT_EQ(r.emptyLines(), c.emptyLines) << c.text;
+        EXPECT_EQ(r.line(), c.lastLine) << c.text;
+    }
+}
+
+// A TSV value goes out with its escapes and comes back the same.
+TEST(DelimitedRows, TsvEscapesGoBothWays)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"tab\there", "tab\\there"},
+        {"Gould\r\nGlenn", "Gould\\r\\nGlenn"},
+        {"back\\slash", "back\\\\slash"},
+        {"\"quoted\", as it is", "\"quoted\", as it is"},
+        {"Θεοδωράκης\t", "Θεοδωράκης\\t"},
+    };
+    for (const auto& [value, written] : cases) {
+        std::string out;
+        appendTsvValue(out, codepage::fromUtf8(value));
+        EXPECT_EQ(out, written) << value;
+        const std::string row = out + "\tx\n";
+        DelimitedReader r(row, Dialect{'\t', false, '\n'});
+        std::vector<std::string> values;
+        ASSERT_TRUE(r.next(values));
+        EXPECT_EQ(values, (std::vector<std::string>{value, "x"})) << value;
+    }
+}

@@ -1,9 +1,12 @@
 #include "framework/file_set.h"
 #include "framework/text_files.h"
+#include "framework/write_records.h"
+#include "framework/write_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +31,17 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
+        // The records of this test's sets are its own, not the user's.
+        m_state = m_dir.string() + "-state";
+        fs::remove_all(m_state);
+        fs::create_directories(m_state);
+        ::setenv("XDG_STATE_HOME", m_state.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override
+    {
+        fs::remove_all(m_dir);
+        fs::remove_all(m_state);
+    }
 
     fs::path at(const std::string& name) const { return m_dir / name; }
     void put(const std::string& name, const std::string& bytes) const
@@ -69,7 +81,7 @@ protected:
         std::signal(SIGXFSZ, old);
     }
 
-    fs::path m_dir;
+    fs::path m_dir, m_state;
 };
 
 TEST_F(Writes, ASetReplacesAllItsFilesTogether)
@@ -146,76 +158,222 @@ TEST_F(Writes, AStrayPreparedFileOfAKilledRunIsReused)
     EXPECT_EQ(names(), std::set<std::string>{"a.doc"});
 }
 
-// The states a commit of two files leaves when killed: between its renames (a.doc already new,
-// b.doc still old and prepared beside), or after them while removing the old versions (both new,
-// b.doc's old version still there). The next set of the same files, failing or not, leaves the
-// old pair or the new one, never one of each.
-struct KilledCommit {
-    const char* name;
-    bool afterRenames;
+// A set of n files, the last of them new to the set, committed with every step of the write layer
+// made to fail or killed in turn. Whatever the step, after the failure (or after the next start's
+// recovery, for a kill) the set is the old one whole or the new one whole, and nothing else is left:
+// no prepared file, no old version beside a name, no record.
+class EveryStep : public Writes, public ::testing::WithParamInterface<int> {
+protected:
+    std::string file(int i) const { return "f" + std::to_string(i) + ".doc"; }
+    void oldSet(int n)
+    {
+        for (const auto& e : fs::directory_iterator(m_dir))
+            fs::remove_all(e.path());
+        for (int i = 0; i + 1 < n; ++i)
+            put(file(i), "old " + std::to_string(i));
+    }
+    // File i's new content grows with i, so that the files differ in size as well.
+    static std::string newContent(int i)
+    {
+        return "new " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 1000, '.');
+    }
+    void commitNewSet(int n)
+    {
+        FileSet set;
+        for (int i = 0; i < n; ++i)
+            set.add(at(file(i))).write(newContent(i));
+        set.commit();
+    }
+    // "old", "new" or "mixed"; "left over" when anything else is in the folder.
+    std::string setState(int n) const
+    {
+        std::set<std::string> oldNames, newNames;
+        bool isOld = true, isNew = true;
+        for (int i = 0; i < n; ++i) {
+            newNames.insert(file(i));
+            if (i + 1 < n)
+                oldNames.insert(file(i));
+            const std::string now = fs::exists(at(file(i))) ? get(file(i)) : "<none>";
+            isOld = isOld && now == (i + 1 < n ? "old " + std::to_string(i) : "<none>");
+            isNew = isNew && now == newContent(i);
+        }
+        if (isOld)
+            return names() == oldNames ? "old" : "old and more";
+        if (isNew)
+            return names() == newNames ? "new" : "new and more";
+        return "mixed";
+    }
+    bool noRecords() const { return !fs::exists(m_state) || fs::is_empty(m_state / "melodrion"); }
+    std::string stepLine(long n) const
+    {
+        std::ifstream in(m_state / "steps.log");
+        std::string line;
+        for (long i = 0; i < n && std::getline(in, line);)
+            ++i;
+        return line;
+    }
 };
 
-class KilledCommits : public Writes, public ::testing::WithParamInterface<KilledCommit> {
-protected:
-    void killedState()
-    {
-        if (GetParam().afterRenames) {
-            put("a.doc", "new a");
-            put("b.doc", "new b");
-            put("b.doc.prev", "old b");
-        } else {
-            put("a.doc", "new a");
-            put("a.doc.prev", "old a");
-            put("b.doc", "old b");
-            ASSERT_EQ(::link(at("b.doc").c_str(), at("b.doc.prev").c_str()), 0);
-            put("b.doc.part", "new b");
+TEST_P(EveryStep, ThatFailsLeavesTheOldSetAndNothingNew)
+{
+    const int n = GetParam();
+    int failedInTheMiddle = 0;
+    long at = 1;
+    for (;; ++at) {
+        oldSet(n);
+        fs::remove(m_state / "steps.log");
+        ::setenv("MELODRION_WRITE_FAULT", ("fail:" + std::to_string(at)).c_str(), 1);
+        ::setenv("MELODRION_WRITE_STEPS", (m_state / "steps.log").c_str(), 1);
+        steps::rearm();
+        bool failed = false;
+        try {
+            commitNewSet(n);
+        } catch (const WriteFailure& f) {
+            failed = true;
+            EXPECT_NE(std::string(f.what()).find("Input/output error"), std::string::npos) << f.what();
+        }
+        const long taken = steps::taken();
+        ::unsetenv("MELODRION_WRITE_FAULT");
+        ::unsetenv("MELODRION_WRITE_STEPS");
+        steps::rearm();
+        if (taken < at)
+            break; // every step has been failed once
+        const std::string step = stepLine(at);
+        // A rename after the first one fails with some of the set already in place.
+        if (step.find(" rename ") != std::string::npos && step.find(file(0)) == std::string::npos)
+            ++failedInTheMiddle;
+        // A step that only tidies up (an old version's removal, a folder's sync) may fail unseen;
+        // then the new set stands, whole, and what is left beside it goes at the next start.
+        const std::string now = setState(n);
+        EXPECT_TRUE(now == (failed ? "old" : "new") || (!failed && now == "new and more"))
+            << "step " << step << ": " << now;
+        recoverInterruptedWrites();
+        EXPECT_EQ(setState(n), failed ? "old" : "new") << "step " << step;
+        EXPECT_TRUE(noRecords()) << "step " << step;
+    }
+    EXPECT_EQ(failedInTheMiddle, n - 1);
+    EXPECT_GT(at, 4 * n) << "too few steps: is the seam in the write layer?";
+    std::printf("a set of %d files: %ld write steps\n", n, at - 1);
+}
+
+TEST_P(EveryStep, ThatIsKilledLeavesTheOldSetOrTheNewOneAfterRecovery)
+{
+    const int n = GetParam();
+    std::set<std::string> seen;
+    long at = 1;
+    for (;; ++at) {
+        oldSet(n);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("MELODRION_WRITE_FAULT", ("kill:" + std::to_string(at)).c_str(), 1);
+            steps::rearm();
+            try {
+                commitNewSet(n);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            break; // the commit ran to its end: every step has been killed at once
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        recoverInterruptedWrites();
+        const std::string state = setState(n);
+        seen.insert(state);
+        EXPECT_TRUE(state == "old" || state == "new") << "killed at step " << at << ": " << state;
+        EXPECT_TRUE(noRecords()) << "killed at step " << at;
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"old", "new"}));
+    EXPECT_GT(at, 4 * n);
+}
+
+// A start killed while it recovers a killed set is only a second kill: the start after it still
+// leaves the old set or the new one, whole.
+TEST_F(EveryStep, ARecoveryKilledAnywhereIsFinishedByTheNextStart)
+{
+    const int n = 2;
+    const auto killedAt = [](long at, const std::function<void()>& body) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("MELODRION_WRITE_FAULT", ("kill:" + std::to_string(at)).c_str(), 1);
+            steps::rearm();
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status);
+    };
+    // The killed states are made again for every kill of the recovery: a copy would not do, as
+    // recovery knows the files it acts on by their inodes.
+    int recoveriesKilled = 0;
+    for (long at = 1;; ++at) {
+        oldSet(n);
+        if (!killedAt(at, [&] { commitNewSet(n); }))
+            break;
+        recoverInterruptedWrites();
+        for (long during = 1;; ++during) {
+            oldSet(n);
+            ASSERT_TRUE(killedAt(at, [&] { commitNewSet(n); }));
+            if (!killedAt(during, [] { recoverInterruptedWrites(); }))
+                break;
+            ++recoveriesKilled;
+            recoverInterruptedWrites();
+            const std::string state = setState(n);
+            EXPECT_TRUE(state == "old" || state == "new")
+                << "set killed at " << at << ", recovery at " << during << ": " << state;
+            EXPECT_TRUE(noRecords());
         }
     }
-    std::string pair() const { return get("a.doc") + " / " + get("b.doc"); }
-    std::string killedPair() const { return GetParam().afterRenames ? "new a / new b" : "old a / old b"; }
-};
+    EXPECT_GT(recoveriesKilled, 10);
+}
 
-TEST_P(KilledCommits, ANextSetThatFailsLeavesOneWholePair)
+// Killed between its renames, a set is finished at the next start, except for a file written at
+// its name since the kill (by a program that does not recover first): that newer file stays.
+TEST_F(EveryStep, RecoveryNeverPutsTheSetOverAFileWrittenAfterTheKill)
 {
-    killedState();
-    {
-        FileSet set;
-        set.add(at("a.doc")).write("third a");
-        set.add(at("b.doc")).write("third b");
-        set.abandon();
+    const int n = 3;
+    oldSet(n);
+    fs::remove(m_state / "steps.log");
+    ::setenv("MELODRION_WRITE_STEPS", (m_state / "steps.log").c_str(), 1);
+    steps::rearm();
+    commitNewSet(n);
+    ::unsetenv("MELODRION_WRITE_STEPS");
+    steps::rearm();
+    long secondRename = 0;
+    for (long i = 1, renames = 0; !stepLine(i).empty() && secondRename == 0; ++i)
+        if (stepLine(i).find(" rename ") != std::string::npos && ++renames == 2)
+            secondRename = i;
+    ASSERT_GT(secondRename, 0);
+    oldSet(n);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("MELODRION_WRITE_FAULT", ("kill:" + std::to_string(secondRename)).c_str(), 1);
+        steps::rearm();
+        commitNewSet(n);
+        ::_exit(0);
     }
-    EXPECT_EQ(pair(), killedPair());
-    for (const auto& n : names())
-        EXPECT_EQ(n.find(".part"), std::string::npos) << n;
-}
-
-TEST_P(KilledCommits, ANextSetThatFailsHalfwayLeavesOneWholePair)
-{
-    killedState();
-    fs::create_directory(at("c.doc"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(get(file(0)), "new 0"); // in place before the kill
+    EXPECT_EQ(get(file(1)), "old 1");
     {
-        FileSet set;
-        set.add(at("a.doc")).write("third a");
-        set.add(at("b.doc")).write("third b");
-        EXPECT_THROW(set.add(at("c.doc")), WriteFailure);
+        std::ofstream(at(file(1)), std::ios::app) << " and a name added since";
     }
-    EXPECT_EQ(pair(), killedPair());
+    recoverInterruptedWrites();
+    EXPECT_EQ(get(file(1)), "old 1 and a name added since");
+    EXPECT_EQ(get(file(2)), newContent(2));
+    EXPECT_EQ(names(), (std::set<std::string>{file(0), file(1), file(2)}));
+    EXPECT_TRUE(noRecords());
 }
 
-TEST_P(KilledCommits, ANextSetThatCommitsLeavesItsPairAlone)
-{
-    killedState();
-    FileSet set;
-    set.add(at("a.doc")).write("third a");
-    set.add(at("b.doc")).write("third b");
-    set.commit();
-    EXPECT_EQ(pair(), "third a / third b");
-    EXPECT_EQ(names(), (std::set<std::string>{"a.doc", "b.doc"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Writes, KilledCommits,
-                         ::testing::Values(KilledCommit{"BetweenRenames", false}, KilledCommit{"AfterRenames", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sets, EveryStep, ::testing::Values(2, 10),
+                         [](const auto& info) { return std::to_string(info.param) + "Files"; });
 
 TEST_F(Writes, AFileBehindALinkIsReplacedWhereItIsAndTheLinkStays)
 {

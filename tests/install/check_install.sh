@@ -8,7 +8,7 @@
 # Exits 77 (skipped) when the validators are not installed.
 set -uo pipefail
 build=$1 work=$2
-id=org.melodrion.Melodrion
+id=org.melodrion.melodrion
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for tool in desktop-file-validate appstreamcli; do
@@ -38,7 +38,9 @@ metainfo=$usr/share/metainfo/$id.metainfo.xml
 [ -f "$desktop" ] || fail "no desktop entry $id.desktop"
 [ -f "$metainfo" ] || fail "no metainfo $id.metainfo.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli rejects the metainfo"
+# Pedantic, and not a single remark: a placeholder address or a stray capital is a remark too.
+remarks=$(appstreamcli validate --no-net --pedantic --no-color "$metainfo" 2>&1) || fail "appstreamcli rejects the metainfo: $remarks"
+grep -q '^[EWIP]: ' <<<"$remarks" && fail "appstreamcli remarks on the metainfo: $remarks"
 exec_cmd=$(sed -n 's/^Exec=//p' "$desktop")
 [ "$exec_cmd" = melodrion ] || fail "the entry starts '$exec_cmd', not melodrion without a folder"
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = $id ] || fail "the entry's icon is not $id"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build into a folder of its own and checks it: the name and
-# version, the dependencies on the Qt libraries and fonts, and that every installed program and
-# the menu entry, icon, metadata and starter files are in it under /usr.
+# version, the dependencies on the Qt libraries, utf8proc and the fonts, and that every installed
+# program and the menu entry, icon, metadata and starter files are in it under /usr.
 #
 #   check_package.sh BUILD_DIR WORK_DIR VERSION
 # Exits 77 (skipped) when cpack's helpers (file, dpkg-shlibdeps) are not installed.
@@ -18,13 +18,13 @@ info=$(dpkg-deb -f "$deb" Package Version Depends)
 echo "$info"
 grep -qx "Package: melodrion" <<<"$info" || fail "the package is not named melodrion"
 grep -qx "Version: $version" <<<"$info" || fail "the package's version is not $version"
-for dep in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6core6 fonts-dejavu-core fonts-liberation; do
+for dep in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6core6 libutf8proc2 fonts-dejavu-core fonts-liberation; do
     grep -q "$dep" <<<"$info" || fail "the package does not depend on $dep"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for f in ./usr/bin/melodrion ./usr/bin/melodrion-resort ./usr/bin/melodrion-sysinfo ./usr/bin/melodrion-script ./usr/bin/melodrion-tool \
-         ./usr/share/applications/org.melodrion.Melodrion.desktop ./usr/share/metainfo/org.melodrion.Melodrion.metainfo.xml \
-         ./usr/share/icons/hicolor/256x256/apps/org.melodrion.Melodrion.png ./usr/share/melodrion/Composers.txt \
+         ./usr/share/applications/org.melodrion.melodrion.desktop ./usr/share/metainfo/org.melodrion.melodrion.metainfo.xml \
+         ./usr/share/icons/hicolor/256x256/apps/org.melodrion.melodrion.png ./usr/share/melodrion/Composers.txt \
          ./usr/share/melodrion/MDHelp400.HLP ./usr/share/man/man1/melodrion.1.gz ./usr/share/man/man1/melodrion-tool.1.gz ./usr/share/doc/melodrion/LICENSE; do
     grep -qx "$f" <<<"$contents" || fail "$f is not in the package"
 done

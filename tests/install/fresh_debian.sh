@@ -49,7 +49,7 @@ Xvfb :95 -screen 0 1600x1200x24 >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=:95
 sleep 2
-entry=/usr/share/applications/org.melodrion.Melodrion.desktop
+entry=/usr/share/applications/org.melodrion.melodrion.desktop
 command=$(sed -n 's/^Exec=//p' "$entry")
 step "the menu entry's command: $command (in $home)"
 $command >/tmp/melodrion.log 2>&1 &

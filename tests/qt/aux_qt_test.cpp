@@ -144,7 +144,7 @@ private slots:
     }
 
     // The about box: a dialog frame without minimise and maximise buttons, kept out of the task
-    // bar, at 2340, 1935 twips from the screen's corner; the shortcut-keys window: no minimise or
+    // bar, centred over the record window; the shortcut-keys window: no minimise or
     // maximise button either, in the task bar, where the desktop puts new windows.
     void theAboutBoxAndTheShortcutKeysHaveTheirFramesAndPlaces()
     {
@@ -157,7 +157,10 @@ private slots:
         QVERIFY(a.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!a.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!a.testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(about->pos() - about->screen()->geometry().topLeft(), QPoint(2340 / 15, 1935 / 15));
+        // A box of the record window: centred over it, inside the screen.
+        const QPoint off = about->frameGeometry().center() - p.window()->frameGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 6, qPrintable(QStringLiteral("%1, %2 off centre").arg(off.x()).arg(off.y())));
+        QVERIFY(about->screen()->availableGeometry().contains(about->frameGeometry()));
         QCOMPARE(about->minimumSize(), about->maximumSize());
 
         QTest::keyClick(p.window(), Qt::Key_F1, Qt::ShiftModifier);

@@ -158,8 +158,8 @@ void CoversQtTest::theEnlargedCoversAreWholeAndTheBackStepsFromTheFront()
 
     // The front cover stands centred; the back cover one step down and right of it.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint centred = screen.center() - QPoint(front->width() / 2, front->height() / 2);
-    QCOMPARE(front->pos(), centred);
+    const QPoint off = front->frameGeometry().center() - screen.center();
+    QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2 off centre").arg(off.x()).arg(off.y())));
     const QPoint step = back->pos() - front->pos();
     QVERIFY2(step.x() > 0 && step.x() == step.y(), qPrintable(QStringLiteral("%1, %2").arg(step.x()).arg(step.y())));
 }

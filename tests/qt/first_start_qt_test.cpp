@@ -52,7 +52,7 @@ private slots:
             QCOMPARE(w->windowTitle(), QStringLiteral("Melodrion 5.0x64 - My Music Collection - Opus No:  1  of  1"));
             QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txtEpo"))->text(), QString());
             QVERIFY(!w->windowIcon().isNull());
-            QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.melodrion.Melodrion"));
+            QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.melodrion.melodrion"));
         }
         QDir::setCurrent(old);
         // The new catalogue is on disk: an empty record file and the lists it started with.

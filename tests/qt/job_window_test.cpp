@@ -2,6 +2,7 @@
 // learns the job's exit status only when it has ended.
 #include "framework/errors.h"
 #include "framework/paths.h"
+#include "job_window.h"
 #include "qt_platform.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -90,8 +92,17 @@ private slots:
         QVERIFY2(QString::fromStdString(end.output).contains(said), end.output.c_str());
         QVERIFY(!QString::fromStdString(end.output).contains(QStringLiteral("never")));
         QCoreApplication::processEvents();
-        QCOMPARE(jobWindow() != nullptr, stays);
-        if (stays) {
+        // Every job's window is still there at its end, with the end told.
+        QVERIFY(jobWindow() != nullptr);
+        auto* state = jobWindow()->findChild<QLabel*>(QStringLiteral("jobState"));
+        QVERIFY(state);
+        if (!stays) {
+            QVERIFY2(state->text().contains(QStringLiteral("ended: ") + said), qPrintable(state->text()));
+            // A moment later a success's window goes by itself.
+            QTest::qWait(JobWindow::LingerMs / 2);
+            QVERIFY(jobWindow() != nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(jobWindow() == nullptr, JobWindow::ShownAtLeastMs + 2000);
+        } else {
             auto* text = jobWindow()->findChild<QPlainTextEdit*>(QStringLiteral("jobOutput"));
             QVERIFY(text && text->toPlainText().contains(said));
             auto* state = jobWindow()->findChild<QLabel*>(QStringLiteral("jobState"));
@@ -117,6 +128,33 @@ private slots:
         QCOMPARE(readBytes(QStringLiteral("Melodrion.dat")), catalogue);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
                  QStringList({QStringLiteral("Melodrion.dat"), QStringLiteral("ndxcomp.bat")}));
+    }
+
+    // The real sort program tells the entries it read, sorted and wrote; the window shows each
+    // line as it comes, its bar at the end when the last entry is written, and the result.
+    void theSortShowsItsProgress()
+    {
+        QByteArray catalogue;
+        for (int i = 40; i > 0; --i)
+            catalogue += QByteArray(455, char('A' + i % 26));
+        writeText(QStringLiteral("Melodrion.dat"), catalogue);
+        writeText(QStringLiteral("ndxcomp.bat"), QByteArray(MELODRION_RESORT " --by composer Melodrion.dat\n"));
+        QtPlatform platform{PathMap(m_dir->path().toStdString())};
+        platform.startJob("ndxcomp.bat");
+        const JobEnd end = platform.waitForJob();
+        QCOMPARE(end.status, 0);
+        const QString said = QString::fromStdString(end.output);
+        for (const char* line : {"Read 40 entries of Melodrion.dat", "Sorted 40 entries by composer",
+                                 "Written 40 of 40 entries", "Melodrion.dat is sorted by composer: 40 entries"})
+            QVERIFY2(said.contains(QLatin1String(line)), qPrintable(said));
+        QVERIFY(said.indexOf(QLatin1String("Read")) < said.indexOf(QLatin1String("Sorted")));
+        QVERIFY(said.indexOf(QLatin1String("Sorted")) < said.indexOf(QLatin1String("Written")));
+        QWidget* window = jobWindow();
+        QVERIFY(window);
+        auto* bar = window->findChild<QProgressBar*>(QStringLiteral("jobProgress"));
+        QVERIFY(bar && bar->maximum() > 0 && bar->value() == bar->maximum());
+        auto* state = window->findChild<QLabel*>(QStringLiteral("jobState"));
+        QVERIFY2(state->text().contains(QStringLiteral("sorted by composer: 40 entries")), qPrintable(state->text()));
     }
 
     void aMissingJobFileCannotStart()

@@ -119,6 +119,24 @@ TEST_F(AuxWindows, OkEnterEscAndTheCloseBoxCloseTheAboutBox)
     }
 }
 
+// The windows that only show something to read close on Esc, as their close box closes them;
+// Esc with a modifier is no close.
+TEST_F(AuxWindows, EscClosesTheShortcutKeysAndTheDedication)
+{
+    writeCatalog(entries(1));
+    const std::pair<const char*, const char*> windows[] = {{"key Shift+F1", "frmHelp"},
+                                                           {"click mnuDedicationItem", "AlbumConv"}};
+    for (const auto& [open, name] : windows) {
+        auto r = run(std::string(open) + "\nkey Shift+Esc\nstate\nkey Esc\nstate\n");
+        ASSERT_EQ(r.status, 0) << r.transcript;
+        const auto states = r.starting("state ");
+        ASSERT_EQ(states.size(), 2u) << r.transcript;
+        EXPECT_EQ(states[0].rfind(std::string("state ") + name + " ", 0), 0u) << name << "\n" << r.transcript;
+        EXPECT_EQ(states[1].rfind("state frmIstoriki ", 0), 0u) << name << "\n" << r.transcript;
+        EXPECT_EQ(r.starting(std::string("unload ") + name).size(), 1u) << r.transcript;
+    }
+}
+
 struct SysInfoCase {
     const char* name;
     std::string registry;    // registry.txt beside the drive root; empty: no file

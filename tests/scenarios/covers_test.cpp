@@ -140,23 +140,29 @@ INSTANTIATE_TEST_SUITE_P(Table, MediaIcons, ::testing::Values(
     IconCase{"NoMedium", "Tape 5", "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Covers, NoMatchClearsTheIconAndABadIconFileKeepsThePreviousOne)
+// An icon file that is missing, damaged or cut short shows no icon: the box never keeps the
+// medium of the entry shown before.
+TEST_F(Covers, NoMatchOrABadIconFileClearsTheIcon)
 {
     icons({"Lp.jpg", "Mc.jpg", "Md.jpg"});
     fs::copy_file(Pictures + Damaged, m_dir / "Mc.jpg");
     cutInScan("icon-32x32.jpg", m_dir / "Md.jpg");
     writeCatalog({{"CD 1", "", "", "", "", ""}, {"LP 2", "", "", "", "", ""}, {"MC 3", "", "", "", "", ""},
-                  {"MD 4", "", "", "", "", ""}, {"cd 5", "", "", "", "", ""}});
-    auto r = run("click cmdNext\nstate\nclick cmdNext\nstate\nclick cmdNext\nstate\nclick cmdNext\nstate\n");
+                  {"MD 4", "", "", "", "", ""}, {"cd 5", "", "", "", "", ""}, {"CD 6", "", "", "", "", ""}});
+    auto r = run("state\nclick cmdNext\nstate\nclick cmdNext\nstate\nclick cmdNext\nstate\nclick cmdNext\nstate\n"
+                 "click cmdNext\nstate\n");
     ASSERT_EQ(r.status, 0) << r.transcript;
     auto lines = r.starting("control frmIstoriki.Image1 ");
-    ASSERT_EQ(lines.size(), 4u);
-    const std::string kept = image("frmIstoriki.Image1", "Cd.jpg", "32x32", true, "735x735");
-    EXPECT_EQ(lines[0], kept); // Lp.jpg missing
-    EXPECT_EQ(lines[1], kept); // Mc.jpg damaged
-    EXPECT_EQ(lines[2], kept); // Md.jpg cut inside its picture data
-    EXPECT_EQ(lines[3], image("frmIstoriki.Image1", "", "", false, "735x735"));
-    EXPECT_TRUE(r.has(caption(5, 5))); // the caption came before the icon
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string cd = image("frmIstoriki.Image1", "Cd.jpg", "32x32", true, "735x735");
+    const std::string none = image("frmIstoriki.Image1", "", "", false, "735x735");
+    EXPECT_EQ(lines[0], cd);
+    EXPECT_EQ(lines[1], none); // Lp.jpg missing
+    EXPECT_EQ(lines[2], none); // Mc.jpg damaged
+    EXPECT_EQ(lines[3], none); // Md.jpg cut inside its picture data
+    EXPECT_EQ(lines[4], none); // no medium
+    EXPECT_EQ(lines[5], cd);
+    EXPECT_TRUE(r.has(caption(5, 6))); // the caption came before the icon
 }
 
 struct PanelPicture {
@@ -221,7 +227,7 @@ TEST_P(MissingCovers, WarnWithTheFullPathAndCloseThePanel)
     ASSERT_EQ(r.status, 0) << r.transcript;
     std::string key = identity; // as the transcript writes it
     for (size_t at = 0; (at = key.find('\\', at)) != std::string::npos; at += 2)
-        key.insert(at, "\\");
+        key.insert(at, 1, '\\'); // one character: GCC 12 warns falsely of an overlap for a string
     ASSERT_EQ(messages(r).size(), 3u) << r.transcript;
     EXPECT_EQ(messages(r)[0], notFound(key));
     EXPECT_EQ(messages(r)[1], msg("warning", "Image Loading Error"));
@@ -273,42 +279,82 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedCovers, ::testing::Values(Damaged, "cut-i
                          [](const auto& info) { return std::string(info.index == 0 ? "CutBeforeFrame" : "CutInScan"); });
 
 // Entries 1 and 2 have covers, 3 has none; Last and First leave the panel as it was.
-TEST_F(Covers, NextPreviousAndCoverImageRefreshTheOpenPanel)
+// Every way of arriving at an entry shows its cover in the open panel, or warns and closes the
+// panel when the entry has none.
+TEST_F(Covers, EveryWayOfArrivingRefreshesTheOpenPanel)
 {
     cover(Wide, "CD 1111.jpg");
     cover(Tall, "CD 2222.jpg");
-    writeCatalog({{"CD 1111", "", "", "", "", ""}, {"CD 2222", "", "", "", "", ""}, {"CD 3333", "", "", "", "", ""}});
+    cover(Wide, "CD 4444.jpg");
+    writeCatalog({{"CD 1111", "Bach", "One", "", "", ""},
+                  {"CD 2222", "Bach", "Two", "", "", ""},
+                  {"CD 3333", "Bach", "Three", "", "", ""},
+                  {"CD 4444", "", "", "", "", ""}});
+    const std::string wide1 = "\"CD 1111.jpg\" size=600x400", tall2 = "\"CD 2222.jpg\" size=300x450";
+    const auto asked = [](const std::string& box, const std::string& answer) {
+        return "message title=\"Melodrion 5.0x64\" icon=question " + box + " -> " + answer;
+    };
+    const std::string print2 = asked("buttons=YesNoCancel default=1 text=\"Do you Wish to Print Opus Number  2 ;\"",
+                                     "Cancel");
     struct Way {
         const char* scenario;
         std::vector<std::string> messages;
         bool open;
-        const char* line;
-        const char* picture;
+        std::string line;
+        std::string picture;
     } ways[] = {
-        {"click Command10\nclick cmdNext\n", {}, true, "Cover of CD 2222", "\"CD 2222.jpg\" size=300x450"},
+        {"click Command10\nclick cmdNext\n", {}, true, "Cover of CD 2222", tall2},
         {"click Command10\nkey F2\nkey F2\n", {notFound("CD 3333")}, false, "Cover of CD 3333", "none"},
-        {"click CmdLast\nclick cmdPrevious\nclick Command10\nclick cmdPrevious\n", {}, true, "Cover of CD 1111",
-         "\"CD 1111.jpg\" size=600x400"},
-        {"click CmdLast\nclick cmdPrevious\nclick Command10\nclick CmdFirst\n", {}, true, "Cover of CD 2222",
-         "\"CD 2222.jpg\" size=300x450"},
-        // The refusal at the end refreshes too: Last left the panel on entry 2's cover.
-        {"click cmdNext\nclick Command10\nclick CmdLast\nkey Alt+Right\n",
-         {msg("warning", "Last Opus Number Reached"), notFound("CD 3333")}, false, "Cover of CD 3333", "none"},
-        {"click cmdNext\nclick Command10\nclick CmdFirst\nkey Alt+Left\n", {msg("warning", "First Opus Number Reached")},
-         true, "Cover of CD 1111", "\"CD 1111.jpg\" size=600x400"},
-        {"click Command10\nclick cmdNext\nclick CmdFirst\nkey Ctrl+G\n", {}, true, "Cover of CD 1111",
-         "\"CD 1111.jpg\" size=600x400"},
-        // Closed, the Cover Image command is disabled and does nothing.
-        {"click Command10\nclick Command10\nclick cmdNext\nkey Ctrl+G\n", {}, false, "Cover of CD 1111",
-         "\"CD 1111.jpg\" size=600x400"},
+        {"click CmdLast\nclick cmdPrevious\nclick cmdPrevious\nclick Command10\nclick cmdPrevious\n", {}, true,
+         "Cover of CD 1111", wide1},
+        {"click cmdNext\nclick Command10\nclick CmdFirst\n", {}, true, "Cover of CD 1111", wide1},
+        {"click Command10\nclick CmdLast\n", {}, true, "Cover of CD 4444", "\"CD 4444.jpg\" size=600x400"},
+        // The refusal at the end refreshes too.
+        {"click Command10\nkey Alt+Left\n", {msg("warning", "First Opus Number Reached")}, true, "Cover of CD 1111",
+         wide1},
+        {"click Command10\ntype \"2\"\nclick cmdFindcode\n", {}, true, "Cover of CD 2222", tall2},
+        {"click cmdNext\nclick Command10\ntype \"9\"\nclick cmdFindcode\n",
+         {msg("information", "Opus Number 9 was Not Found")}, true, "Cover of CD 2222", tall2},
+        {"click Command10\ntype \"3333\"\npress Cancel\nkey F5\n",
+         {notFound("CD 3333"),
+          asked("buttons=YesNoCancel default=1 text=\"Do you Wish to Print Opus Number  3 ;\"", "Cancel")},
+         false, "Cover of CD 3333", "none"},
+        {"click Command10\ntype \"Two\"\npress Cancel\nkey F7\n", {print2}, true, "Cover of CD 2222", tall2},
+        {"click Command10\ntype \"Bach\"\ntype \"Two\"\npress Cancel\nkey Ctrl+F6\n", {print2}, true,
+         "Cover of CD 2222", tall2},
+        {"click CmdLast\nclick Command10\ntype \"2\"\nclick cmdPaste\n", {}, true, "Cover of CD 2222", tall2},
+        {"click Command10\npress Yes\nclick mnuDelete\n",
+         {asked("buttons=YesNo default=2 text=\"Do you wish to Delete Opus Number 1 ;\"", "Yes"), notFound("~~~   ")},
+         false, "Cover of ~~~    ", "none"},
+        {"click Command10\nclick cmdNext\nclick CmdFirst\nkey Ctrl+G\n", {}, true, "Cover of CD 1111", wide1},
+        // Closed, the panel stays closed whatever moves.
+        {"click Command10\nclick Command10\nclick cmdNext\nkey Ctrl+G\n", {}, false, "Cover of CD 1111", wide1},
     };
     for (const auto& w : ways) {
+        writeCatalog({{"CD 1111", "Bach", "One", "", "", ""},
+                      {"CD 2222", "Bach", "Two", "", "", ""},
+                      {"CD 3333", "Bach", "Three", "", "", ""},
+                      {"CD 4444", "", "", "", "", ""}});
         auto r = run(std::string(w.scenario) + "state\n");
         ASSERT_EQ(r.status, 0) << r.transcript;
-        EXPECT_EQ(messages(r), w.messages) << w.scenario;
+        EXPECT_EQ(messages(r), w.messages) << w.scenario << "\n" << r.transcript;
         expectPanel(r, w.open, w.line, w.scenario);
         EXPECT_EQ(pictureOf(r, "frmIstoriki.Image2"), w.picture) << w.scenario << "\n" << r.transcript;
     }
+}
+
+TEST_F(Covers, EscClosesTheEnlargedCovers)
+{
+    cover(Wide, "CD 1111.jpg");
+    cover(Tall, "CD 1111B.jpg");
+    writeCatalog({{"CD 1111", "", "", "", "", ""}});
+    auto r = run("click Command10\nclick Image2\nkey Esc\nstate\nclick Label20\nkey Esc\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_TRUE(messages(r).empty()) << r.transcript;
+    EXPECT_GT(r.find("unload frmCoverImage"), r.find("show frmCoverImage")) << r.transcript;
+    EXPECT_GT(r.find("unload frmBackImage"), r.find("show frmBackImage")) << r.transcript;
+    for (const auto& state : r.starting("state "))
+        EXPECT_EQ(state.rfind("state frmIstoriki ", 0), 0u) << r.transcript;
 }
 
 TEST_F(Covers, EnlargedWindowsAreReusedAndBackTakesTheCaptionLineAsItStands)

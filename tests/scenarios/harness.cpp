@@ -42,6 +42,14 @@ void ScenarioTest::SetUp()
     m_dir = fs::temp_directory_path() / ("melodrion-sc-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
+    // The write records of the test's runs are kept apart from the user's and from other tests'
+    // (open to every user: some runs are made as nobody).
+    m_state = m_dir.string() + "-state";
+    fs::remove_all(m_state);
+    fs::create_directories(m_state / "melodrion");
+    fs::permissions(m_state, fs::perms::all);
+    fs::permissions(m_state / "melodrion", fs::perms::all);
+    ::setenv("XDG_STATE_HOME", m_state.c_str(), 1);
     for (const auto& f : fs::directory_iterator(MELODRION_FIXTURES "/lists"))
         fs::copy_file(f.path(), m_dir / f.path().filename());
 }
@@ -50,8 +58,10 @@ void ScenarioTest::TearDown()
 {
     std::error_code ec;
     fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    if (!HasFailure())
+    if (!HasFailure()) {
         fs::remove_all(m_dir, ec);
+        fs::remove_all(m_state, ec);
+    }
     else
         std::fprintf(stderr, "left the working directory %s\n", m_dir.c_str());
 }

@@ -47,6 +47,7 @@ protected:
     ScriptRun run(const std::string& scenario, const std::string& shellPrefix = "");
 
     std::filesystem::path m_dir;
+    std::filesystem::path m_state; // XDG_STATE_HOME of the runs
 };
 
 // How a test run by root runs the driver as the unprivileged user nobody, where permissions hold

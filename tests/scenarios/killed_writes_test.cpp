@@ -3,7 +3,10 @@
 // leaves nothing beside it.
 #include "harness.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -117,6 +120,53 @@ TEST_F(KilledWrites, AnExportKilledAnywhereLeavesTheOldPairOrTheNewOne)
     EXPECT_EQ(readFile(Dir + "Collection.doc").substr(0, 20), "Brahms   Symphony   ");
     // The prepared files the kills left were reused and are gone.
     EXPECT_EQ(names(Dir), (std::set<std::string>{"Collection.doc", "Covers", "ShortCollect.doc"}));
+}
+
+// kill -9 at random moments (the seed is printed, to try a moment again): after the next start the
+// listings are the old pair or the new one, the result files hold the same whole pages, and no
+// prepared file, old version or record is left.
+TEST_F(KilledWrites, KilledAtRandomMomentsEverySetIsWholeAfterTheNextStart)
+{
+    bigCatalogue();
+    ASSERT_EQ(run("").status, 0);
+    writeFile(Dir + "Collection.doc", "old full listing\r\n");
+    writeFile(Dir + "ShortCollect.doc", "old short listing\r\n");
+    const std::string exportAll = "click cmdMulti\npress OK\ntype \"\"\nkey Ctrl+C\n";
+    std::string search = "click cmdMulti\ntype \"Brahms\"\n";
+    for (int page = 0; page < Entries / 8; ++page)
+        search += "press No\n";
+    search += "key F6\n";
+    const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::printf("kill seed %u\n", seed);
+    std::srand(seed);
+    const auto leftOvers = [&] {
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(m_dir)) {
+            const std::string n = e.path().filename().string();
+            if (n.find(".part") != std::string::npos || n.find(".prev") != std::string::npos ||
+                n.find(".melodrion-record") != std::string::npos)
+                left.push_back(n);
+        }
+        return left;
+    };
+    for (int round = 0; round < 4; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto after = std::chrono::milliseconds(5 + std::rand() % 500);
+        const bool listing = round % 2 == 0;
+        killWhen(listing ? exportAll : search, [&] { return std::chrono::steady_clock::now() - start > after; });
+        ASSERT_EQ(run("").status, 0);
+        const std::string full = readFile(Dir + "Collection.doc"), shortOne = readFile(Dir + "ShortCollect.doc");
+        const bool oldPair = full == "old full listing\r\n" && shortOne == "old short listing\r\n";
+        const bool newPair = shortOne.size() == static_cast<std::size_t>(Entries) * 25u &&
+                             full.substr(0, 20) == "Brahms   Symphony   ";
+        EXPECT_TRUE(oldPair || newPair) << "seed " << seed << " round " << round;
+        const std::string longPages = readFile(Dir + "MySearch.doc"), shortPages = readFile(Dir + "SearchShort.doc");
+        const auto lines = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
+        EXPECT_EQ(lines(longPages), lines(shortPages)) << "seed " << seed << " round " << round;
+        EXPECT_EQ(lines(longPages) % 8, 0) << "seed " << seed << " round " << round;
+        EXPECT_TRUE(longPages.empty() || longPages.back() == '\n') << "seed " << seed;
+        EXPECT_EQ(leftOvers(), std::vector<std::string>{}) << "seed " << seed << " round " << round;
+    }
 }
 
 TEST_F(KilledWrites, ABackUpKilledWhileCopyingTheRecordFileLeavesTheOldSet)

@@ -412,7 +412,8 @@ TEST_F(MultiPages, AnOldResultThatIsAPipeIsRemovedWithoutWaitingForIt)
 
 // The pages of one search go through one open pair of files. When the long file cannot take a page
 // (a file-size limit), the page that failed leaves both files with the pages saved before it, and
-// the pages after it are tried afresh (the empty last page still fits).
+// no later page is recorded, though it would fit (the empty last page): the files never hold pages
+// on both sides of a gap, and every later status says why.
 TEST_F(MultiPages, APageThatCannotBeSavedLeavesBothFilesWithTheWholePagesBeforeIt)
 {
     writeCatalog(brahms(40));
@@ -421,16 +422,17 @@ TEST_F(MultiPages, APageThatCannotBeSavedLeavesBothFilesWithTheWholePagesBeforeI
         answers += "press No\n";
     auto r = run("click cmdMulti\ntype \"Brahms\"\n" + answers + "key F6\n", "ulimit -f 12 &&");
     ASSERT_EQ(r.status, 0) << r.transcript;
-    std::vector<std::string> told;
-    for (const auto& l : r.starting("status frmMulti 2 \"Search Results"))
-        told.push_back(l.find("were recorded") != std::string::npos ? "saved" : l.find("could NOT") != std::string::npos ? "failed" : l);
+    const auto told = r.starting("status frmMulti 2 \"Search Results");
     ASSERT_EQ(told.size(), 6u) << r.transcript;
-    EXPECT_EQ(told[0], "saved");
-    EXPECT_EQ(told[1], "failed");
-    // Each page saved gave each file eight lines; those that failed left nothing.
-    const auto saved = static_cast<std::size_t>(std::count(told.begin(), told.end(), "saved"));
-    EXPECT_EQ(lineCount(readFile(Dir + "MySearch.doc")), 8 * saved);
-    EXPECT_EQ(lineCount(readFile(Dir + "SearchShort.doc")), 8 * saved);
+    EXPECT_NE(told[0].find("were recorded"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("could NOT be recorded"), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("File too large"), std::string::npos) << told[1];
+    for (std::size_t i = 2; i < told.size(); ++i) {
+        EXPECT_NE(told[i].find("could NOT be recorded"), std::string::npos) << told[i];
+        EXPECT_NE(told[i].find("no page is recorded after one that could NOT be"), std::string::npos) << told[i];
+    }
+    EXPECT_EQ(lineCount(readFile(Dir + "MySearch.doc")), 8u);
+    EXPECT_EQ(lineCount(readFile(Dir + "SearchShort.doc")), 8u);
     EXPECT_EQ(readFile(Dir + "MySearch.doc").size() % 2, 0u); // no piece of a line
 }
 

@@ -168,12 +168,17 @@ TEST_F(ToolTest, UsageHelpAndVersion)
 {
     const std::pair<std::string, std::string> faults[] = {
         {"", "melodrion-tool: A subcommand is required (see melodrion-tool --help)\n"},
-        {"frobnicate", "melodrion-tool: unknown command frobnicate (info, export, import, check or sort; see "
+        {"frobnicate", "melodrion-tool: unknown command frobnicate (info, export, import, check, sort or stats; see "
                        "melodrion-tool --help)\n"},
         {"--frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
         {"check --frobnicate", "melodrion-tool: unknown option --frobnicate (see melodrion-tool --help)\n"},
-        {"export --format xml", "melodrion-tool: --format: xml not in {csv,tsv,json} (see melodrion-tool --help)\n"},
+        {"export --format xml", "melodrion-tool: --format: xml not in {csv,tsv,json,jsonl} (see melodrion-tool --help)\n"},
         {"import", "melodrion-tool: IN is required (see melodrion-tool --help)\n"},
+        {"export --format json --bom", "melodrion-tool: --bom: JSON has no byte-order mark (JSON readers refuse one)\n"},
+        {"export --format jsonl --bom -o out.jsonl",
+         "melodrion-tool: --bom: JSON has no byte-order mark (JSON readers refuse one)\n"},
+        {"stats", "melodrion-tool: --by is required (see melodrion-tool --help)\n"},
+        {"stats --by title", "melodrion-tool: --by: title not in {composer,label,medium} (see melodrion-tool --help)\n"},
         {"sort", "melodrion-tool: --by is required (see melodrion-tool --help)\n"},
         {"sort --by title", "melodrion-tool: --by: title not in {composer,identity} (see melodrion-tool --help)\n"},
         {"export --identity $'\\xE9'", "melodrion-tool: --identity: the text is not UTF-8\n"},
@@ -187,7 +192,8 @@ TEST_F(ToolTest, UsageHelpAndVersion)
         EXPECT_EQ(r.err, err) << args;
     }
     EXPECT_TRUE(readFile("Melodrion.dat") == entries(1));
-    for (const char* args : {"--help", "export --help", "import --help", "info --help", "check --help", "sort --help"}) {
+    for (const char* args : {"--help", "export --help", "import --help", "info --help", "check --help", "sort --help",
+                             "stats --help"}) {
         auto r = tool(args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.out.find("Usage: melodrion-tool"), std::string::npos) << args;

@@ -56,25 +56,27 @@ TEST_F(ToolTest, OneColumnMayFeedTwoFields)
     }
 }
 
-// Texts are converted as the desktop converts typed text and cut to their fields; every cut and
-// every character the code page has no place for is reported by row and column.
+// Texts are put into composed form, converted as the desktop converts typed text and cut to their
+// fields; every cut and every character the code page has no place for is reported by row and
+// column. A combining mark that composes with no letter before it is left out.
 TEST_F(ToolTest, CutsAndCharactersWithoutAPlaceAreReported)
 {
     const std::string longTitle(70, 't');
     writeFile("in.csv", Header + "1,CD 1,Dvořák,Rusalka,,,\r\n" + "2,CD 2,Bach," + longTitle + ",,,\r\n" +
-                            "3,CD 3,\"Pe\xCC\x81rez\",x ✓,,,\r\n");
+                            "3,CD 3,\"Pe\xCC\x81rez\",x ✓ q\xCC\x81,,,\r\n");
     auto r = tool("import in.csv");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "in.csv: row 1 (line 2), column composer: 'ř' (U+0159) is not in the code page, stored as 'r'\n"
                      "in.csv: row 1 (line 2), column composer: 'á' (U+00E1) is not in the code page, stored as 'a'\n"
                      "in.csv: row 2 (line 3), column title: 70 characters cut to 60, losing 'tttttttttt'\n"
-                     "in.csv: row 3 (line 4), column composer: '\xCC\x81' (U+0301) is not in the code page, left out\n"
+                     "in.csv: row 3 (line 4), column composer: 'é' (U+00E9) is not in the code page, stored as 'e'\n"
                      "in.csv: row 3 (line 4), column title: '✓' (U+2713) is not in the code page, stored as '?'\n"
+                     "in.csv: row 3 (line 4), column title: '\xCC\x81' (U+0301) is not in the code page, left out\n"
                      "Melodrion.dat: 3 entries from in.csv, after the 0 it held; now 3 entries; 1 value cut; "
-                     "4 characters not in the code page\n");
+                     "5 characters not in the code page\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"CD 1", "Dvorak", "Rusalka"}) +
                                                  entryOf({"CD 2", "Bach", std::string(60, 't')}) +
-                                                 entryOf({"CD 3", "Perez", "x ?"}));
+                                                 entryOf({"CD 3", "Perez", "x ? q"}));
 }
 
 // A faulty input is refused with its reason, and the catalogue is left exactly as it was, with no
@@ -122,7 +124,7 @@ TEST_F(ToolTest, ImportFaultsLeaveTheCatalogueAsItWas)
         {"JSON with a nested value", "[{\"identity\":[\"a\"]}]", "in.json", 1,
          "melodrion-tool: in.json: row 1: an array inside a row\n"},
         {"an unknown format", Header, "in.txt", 2,
-         "melodrion-tool: give --format csv, tsv or json: the name in.txt does not tell\n"},
+         "melodrion-tool: give --format csv, tsv, json or jsonl: the name in.txt does not tell\n"},
         {"a missing input", "", "missing.csv", 1, "melodrion-tool: cannot read missing.csv: No such file or directory\n"},
         {"the record file itself", "", "--format csv Melodrion.dat", 2,
          "melodrion-tool: Melodrion.dat is the record file itself, not rows to import\n"},
@@ -161,12 +163,18 @@ TEST_F(ToolTest, ReplaceAndDryRun)
     r = tool("import --replace in.csv");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"CD 1", "Dvorak"}));
-    // An empty input replaces everything with nothing; appended, it changes nothing.
+    // An input of a header row alone, appended, changes nothing; it replaces everything with
+    // nothing only when that is asked for.
     writeFile("empty.csv", Header);
     r = tool("import empty.csv");
     EXPECT_EQ(r.out, "Melodrion.dat: 0 entries from empty.csv, nothing to change; now 1 entry\n");
     r = tool("import --replace empty.csv");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "melodrion-tool: empty.csv: no entries to import; --replace would leave Melodrion.dat without "
+                     "entries (give --allow-empty to empty it)\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == entryOf({"CD 1", "Dvorak"}));
+    r = tool("import --replace --allow-empty empty.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile("Melodrion.dat"), "");
 }
 
@@ -189,8 +197,9 @@ TEST_F(ToolTest, ImportAfterAnOddLength)
     EXPECT_TRUE(readFile("Melodrion.dat") == whole + entryOf({"CD 1", "Bach"}));
 }
 
-// Write faults: a file-size limit (the write fails), the same limit with its signal (the process is
-// killed midway), and a folder where the catalogue should be.
+// Write faults: a file-size limit (the write fails), the same limit with its signal not ignored by
+// the shell (the tool ignores it itself and reports the file and the reason), and a folder where
+// the catalogue should be.
 TEST_F(ToolTest, WriteFaultsLeaveTheCatalogueWhole)
 {
     std::string rows = Header;
@@ -207,13 +216,27 @@ TEST_F(ToolTest, WriteFaultsLeaveTheCatalogueWhole)
     EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
 
     r = tool("import in.csv", "ulimit -f 64;");
-    EXPECT_EQ(r.status, 128 + SIGXFSZ);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "melodrion-tool: Melodrion.dat: File too large\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == before);
-    // What the killed run left beside is taken up by the next one.
+    EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
     r = tool("import in.csv");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
     EXPECT_EQ(readFile("Melodrion.dat").size(), 401 * RecordLength);
+    // The export and the sort as well: the file and the reason, the old file whole.
+    writeFile("out.csv", "old export\r\n");
+    const std::string catalogue = readFile("Melodrion.dat");
+    for (const char* args : {"export -o out.csv", "sort --by composer"}) {
+        SCOPED_TRACE(args);
+        r = tool(args, "ulimit -f 4;");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("melodrion-tool: ") + (args[0] == 'e' ? "out.csv" : "Melodrion.dat") +
+                             ": File too large\n");
+        EXPECT_TRUE(readFile("out.csv") == "old export\r\n");
+        EXPECT_TRUE(readFile("Melodrion.dat") == catalogue);
+        EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv", "out.csv"}));
+    }
 
     std::filesystem::create_directory(path("folder.dat"));
     r = tool("import in.csv folder.dat");
@@ -325,6 +348,14 @@ TEST_F(ToolTest, ALargeCsvWithAQuoteInsideAnUnquotedValueIsReadRight)
     EXPECT_EQ(r.out, "in.csv: row 3 (line 6), column title: 61 characters cut to 60, losing 'x'\n"
                      "Melodrion.dat: 60000 entries from in.csv, after the 0 it held; now 60000 entries; 1 value cut\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == expected);
+    // From a pipe, which cannot be read twice, the same: its text is kept while it is read.
+    r = tool("import --replace --format csv -", "cat in.csv |");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "standard input: row 3 (line 6), column title: 61 characters cut to 60, losing 'x'\n"
+                     "Melodrion.dat: 60000 entries from standard input, replacing the 60000 it held; now 60000 entries; "
+                     "1 value cut\n");
+    EXPECT_TRUE(readFile("Melodrion.dat") == expected);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
 }
 
 // A full disk (a small tmpfs) while the catalogue or an export is written: the old files stay

@@ -39,7 +39,7 @@ TEST_F(ToolTest, ExportThenImportGivesTheSameRecordFile)
 {
     const std::string catalogue = oddCatalogue();
     writeFile("Melodrion.dat", catalogue);
-    for (const char* format : {"csv", "tsv", "json"}) {
+    for (const char* format : {"csv", "tsv", "json", "jsonl"}) {
         SCOPED_TRACE(format);
         const std::string out = std::string("out.") + format;
         auto r = tool(std::string("export --format ") + format + " -o " + out);
@@ -72,10 +72,13 @@ TEST_F(ToolTest, CsvIsSpreadsheetReady)
     EXPECT_NE(csv.find("\r\n3,LP 1,\"Bach, J. S.\",\"Symphony \"\"Eroica\"\", Op. 55\",\"\"\"\",\"\"\"\"\"\",\"a,\"\"b\"\",c\"\r\n"),
               std::string::npos);
     EXPECT_NE(csv.find("\r\n6,~~~,,,,,\r\n7,No,,,,,\r\n8,,,,,,\r\n"), std::string::npos);
+    // TSV as IANA has it: no quotes; a tab, line break or backslash inside a value as an escape.
     r = tool("export --bom --format tsv");
     EXPECT_EQ(r.out.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(r.out.find("\r\n4\t  two leading blanks\t\"tab\there\"\t\t\t\"Kozena, Magdalena\r\nHartelius, Malin\r\n\"\t\"bare\nline feed and \rcarriage return\"\r\n"),
+    EXPECT_NE(r.out.find("\r\n4\t  two leading blanks\ttab\\there\t\t\tKozena, Magdalena\\r\\nHartelius, Malin\\r\\n\t"
+                         "bare\\nline feed and \\rcarriage return\r\n"),
               std::string::npos);
+    EXPECT_NE(r.out.find("\r\n3\tLP 1\tBach, J. S.\tSymphony \"Eroica\", Op. 55\t\"\t\"\"\ta,\"b\",c\r\n"), std::string::npos);
 }
 
 TEST_F(ToolTest, JsonIsAnArrayOfObjectsWithStableKeys)
@@ -104,11 +107,13 @@ TEST_F(ToolTest, JsonIsAnArrayOfObjectsWithStableKeys)
     EXPECT_EQ(r.out, "opus,identity,composer,title,orchestra,soloists,cover\r\n");
 }
 
-// The filters select as the multi window's Identity and Composer searches: the text anywhere in
-// the field at its full width, trailing blanks included, case kept; both given, both.
+// The filters select as the multi window's searches: the text anywhere in the field at its full
+// width, trailing blanks included, case kept; several given, all.
 TEST_F(ToolTest, ExportFiltersMatchAsTheMultiSearches)
 {
-    writeFile("Melodrion.dat", entryOf({"CD 1", "Bach, Johann Sebastian"}) + entryOf({"LP 2", "Bach, Carl Philipp"}) +
+    writeFile("Melodrion.dat", entryOf({"CD 1", "Bach, Johann Sebastian", "Mass in B minor", "Concentus Musicus Wien",
+                                        "Arnold Schoenberg Chor", "Teldec"}) +
+                                   entryOf({"LP 2", "Bach, Carl Philipp", "Magnificat", "", "", "Archiv  2533 1"}) +
                                    entryOf({"cd 3", "Händel"}) + entryOf({"CD 4", "Σκαλκώτας"}) +
                                    entryBytes({full(45, 'X'), "Bach"}));
     const std::pair<std::string, std::string> cases[] = {
@@ -121,13 +126,24 @@ TEST_F(ToolTest, ExportFiltersMatchAsTheMultiSearches)
         {"--composer Σκαλ", "4"},
         {"--composer 'Bach, Johann Sebastian' --identity 'CD 4'", ""},
         {"--identity Z", ""},
+        {"--title Mass", "1"},
+        {"--title mass", ""},
+        {"--orchestra Wien --composer Bach", "1"},
+        {"--orchestra Wien --composer Carl", ""},
+        {"--soloists Chor", "1"},
+        {"--cover 'Archiv  25'", "2"},
+        {"--cover Tel --title Mass --identity CD --composer Bach --orchestra Concentus --soloists Arnold", "1"},
     };
     for (const auto& [filter, opus] : cases) {
         auto r = tool("export --format json " + filter);
         ASSERT_EQ(r.status, 0) << filter << ": " << r.err;
         std::string got;
-        for (const auto& row : nlohmann::json::parse(r.out))
-            got += (got.empty() ? "" : ",") + std::to_string(row["opus"].get<int>());
+        for (const auto& row : nlohmann::json::parse(r.out)) {
+            // Appended piece by piece: "," + a number makes GCC 12 warn falsely of an overlap.
+            if (!got.empty())
+                got += ',';
+            got += std::to_string(row["opus"].get<int>());
+        }
         EXPECT_EQ(got, opus) << filter;
     }
 }
@@ -159,7 +175,7 @@ TEST_F(ToolTest, ALargeCatalogueSurvivesItsExportInPieces)
         catalogue += e;
     }
     writeFile("Melodrion.dat", catalogue);
-    for (const char* format : {"csv", "json"}) {
+    for (const char* format : {"csv", "json", "jsonl"}) {
         SCOPED_TRACE(format);
         auto r = tool(std::string("export --format ") + format + " -o out." + format);
         ASSERT_EQ(r.status, 0) << r.err;

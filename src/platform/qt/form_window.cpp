@@ -3,13 +3,16 @@
 #include "qt_fonts.h"
 #include "qt_platform.h"
 #include "qt_text.h"
+#include "window_fit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,6 +32,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace melodrion {
 namespace {
@@ -101,6 +105,69 @@ QChar mnemonic(const QString& text)
     return {};
 }
 
+// A caption as a screen reader says it: without the access letter's "&" and the blanks around.
+QString spokenText(const std::string& caption)
+{
+    QString t = qtText(caption);
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == QLatin1Char('&'))
+            t.remove(i, 1); // "&&" keeps one "&"
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t.simplified();
+}
+
+bool hasLetterOrDigit(const QString& t)
+{
+    return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// The captions of the labels that stand left of a box on its rows, as a form's field labels do
+// ("ORCHESTRA CONDUCTOR" for the box beside both).
+QString labelsBeside(const Form& form, const Control& box)
+{
+    QStringList found;
+    for (const auto& c : form.controls()) {
+        if (c->kind != ControlKind::Label || c->caption.empty())
+            continue;
+        const Rect& r = c->rect;
+        const bool rowOverlaps = r.top < box.rect.top + box.rect.height && box.rect.top < r.top + r.height;
+        if (rowOverlaps && r.left + r.width <= box.rect.left + 60 && box.rect.left - (r.left + r.width) < 1500)
+            found << spokenText(c->caption);
+    }
+    return found.join(QLatin1Char(' '));
+}
+
+// The name a screen reader gives a control: the name its window gives it for that, else its
+// caption, else the labels beside it, else its tooltip.
+QString accessibleNameOf(const Form& form, const Control& c)
+{
+    if (!c.accessibleName.empty())
+        return qtText(c.accessibleName);
+    const QString caption = spokenText(c.caption);
+    const QString tip = spokenText(c.tooltip);
+    if (hasLetterOrDigit(caption))
+        return caption;
+    if (c.kind == ControlKind::TextBox || c.kind == ControlKind::ComboBox) {
+        const QString beside = labelsBeside(form, c);
+        if (!beside.isEmpty())
+            return beside;
+    }
+    if (!tip.isEmpty())
+        return tip;
+    return caption;
+}
+
+QFont zoomedFont(QFont font, double zoom)
+{
+    if (zoom == 1.0)
+        return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * zoom))));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * zoom);
+    return font;
+}
+
 // The width a status-bar panel needs to show the whole text.
 int panelWidth(const QLabel* panel, const QString& text)
 {
@@ -140,6 +207,7 @@ FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr),
     m_client->setPalette(pal);
     setCentralWidget(m_client);
 
+    m_zoom = zoomable() ? m_platform.zoom() : 1.0;
     if (!form.menus().empty())
         buildMenus();
     if (!form.statusPanels().empty())
@@ -161,8 +229,17 @@ FormWindow::~FormWindow()
     m_widgets.clear();
 }
 
+int FormWindow::px(int twips) const
+{
+    if (m_zoom == 1.0)
+        return pixels(twips);
+    return static_cast<int>(std::lround(twips * m_zoom / TwipsPerPixel));
+}
+
 QSize FormWindow::clientArea() const
 {
+    // The classic frame's allowances are part of the outer twips, so they zoom with them.
+    const auto zoomed = [this](int allowance) { return static_cast<int>(std::lround(allowance * m_zoom)); };
     int height = BorderAllowance;
     if (m_form.controlBox() || !m_form.caption().empty())
         height += TitleBarAllowance;
@@ -170,15 +247,15 @@ QSize FormWindow::clientArea() const
         height += MenuBarAllowance;
     if (!m_form.statusPanels().empty())
         height += StatusBarAllowance;
-    QSize client(std::max(1, pixels(m_form.width()) - BorderAllowance), std::max(1, pixels(m_form.height()) - height));
+    QSize client(std::max(1, px(m_form.width()) - zoomed(BorderAllowance)), std::max(1, px(m_form.height()) - zoomed(height)));
     // A control that the window definition lets end a pixel or two past the client area was
     // meant to end at its edge (the frame metrics it was drawn with differ from ours by that
     // much): the area holds it whole. Controls placed further out are beyond the edge on purpose.
     for (const auto& c : m_form.controls()) {
-        const int right = pixels(c->rect.left + c->rect.width), bottom = pixels(c->rect.top + c->rect.height);
-        if (right > client.width() && right - client.width() <= EdgeSlack && pixels(c->rect.left) < client.width())
+        const int right = px(c->rect.left + c->rect.width), bottom = px(c->rect.top + c->rect.height);
+        if (right > client.width() && right - client.width() <= zoomed(EdgeSlack) && px(c->rect.left) < client.width())
             client.setWidth(right);
-        if (bottom > client.height() && bottom - client.height() <= EdgeSlack && pixels(c->rect.top) < client.height())
+        if (bottom > client.height() && bottom - client.height() <= zoomed(EdgeSlack) && px(c->rect.top) < client.height())
             client.setHeight(bottom);
     }
     return client;
@@ -195,12 +272,15 @@ void FormWindow::coreCall(const std::function<void()>& call)
 void FormWindow::buildControls()
 {
     if (!m_form.backgroundPicture().empty()) {
-        QPixmap picture(QString::fromStdString(m_form.backgroundPicture()));
+        const QImage picture(QString::fromStdString(m_form.backgroundPicture()));
         if (!picture.isNull()) {
             auto* back = new QLabel(m_client);
             back->setObjectName(QStringLiteral("backgroundPicture"));
-            back->setPixmap(picture);
-            back->setGeometry(0, 0, picture.width(), picture.height());
+            back->setAccessibleName(QStringLiteral("Background picture"));
+            const QSize shown(static_cast<int>(std::lround(picture.width() * m_zoom)),
+                              static_cast<int>(std::lround(picture.height() * m_zoom)));
+            back->setPixmap(sharpPixmap(picture, shown, devicePixelRatioF()));
+            back->setGeometry(0, 0, shown.width(), shown.height());
         }
     }
     for (const auto& c : m_form.controls()) {
@@ -285,11 +365,18 @@ QWidget* FormWindow::makeWidget(const Control& c)
 void FormWindow::apply(const Control& c, QWidget* w)
 {
     ++m_updating;
-    w->setGeometry(pixels(c.rect.left), pixels(c.rect.top), pixels(c.rect.width), pixels(c.rect.height));
-    w->setFont(screenFont(c.font));
+    w->setGeometry(px(c.rect.left), px(c.rect.top), px(c.rect.width), px(c.rect.height));
+    w->setFont(zoomedFont(screenFont(c.font), m_zoom));
     const QString tip = qtText(c.tooltip);
     if (w->toolTip() != tip)
         w->setToolTip(tip);
+    const QString spoken = accessibleNameOf(m_form, c);
+    if (w->accessibleName() != spoken) {
+        w->setAccessibleName(spoken);
+        // A list's edit field is a text of its own to a screen reader: it takes the list's name.
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(spoken);
+    }
 
     switch (c.kind) {
     case ControlKind::Button: {
@@ -369,7 +456,10 @@ void FormWindow::apply(const Control& c, QWidget* w)
     case ControlKind::PictureBox: {
         auto* l = static_cast<QLabel*>(w);
         l->setFrameStyle(c.border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-        l->setScaledContents(c.stretch);
+        // A stretched box shows its picture as large as the box holds it, its shape kept, whole
+        // and centred; the others show it at its own size (zoomed with the window).
+        l->setScaledContents(false);
+        l->setAlignment(c.stretch ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
         applyPicture(c, l);
         break;
     }
@@ -413,19 +503,39 @@ void FormWindow::applyItems(const Control& c, QComboBox* combo)
 void FormWindow::applyPicture(const Control& c, QLabel* label)
 {
     std::string key;
+    const qreal ratio = devicePixelRatioF();
     if (!c.picture.empty()) {
         QFileInfo info(QString::fromStdString(c.picture));
         key = c.picture + '\n' + std::to_string(info.size()) + '\n' +
-              std::to_string(info.lastModified().toMSecsSinceEpoch());
+              std::to_string(info.lastModified().toMSecsSinceEpoch()) + '\n' + std::to_string(label->width()) + 'x' +
+              std::to_string(label->height()) + '@' + std::to_string(m_zoom) + '/' + std::to_string(ratio) +
+              (c.stretch ? "s" : "");
     }
     auto& shown = m_shownPictures[c.name];
     if (shown == key)
         return;
     shown = key;
-    if (key.empty())
+    if (key.empty()) {
         label->clear();
-    else
-        label->setPixmap(QPixmap(QString::fromStdString(c.picture)));
+        label->setProperty("picturePath", QString());
+        return;
+    }
+    QImageReader reader(QString::fromStdString(c.picture));
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    const int frame = 2 * label->frameWidth();
+    const QSize box(std::max(1, label->width() - frame), std::max(1, label->height() - frame));
+    const QSize natural(static_cast<int>(std::lround(image.width() * m_zoom)),
+                        static_cast<int>(std::lround(image.height() * m_zoom)));
+    const QSize size = c.stretch ? fittedSize(image.size(), box) : natural;
+    label->setPixmap(sharpPixmap(image, size, ratio));
+    label->setProperty("picturePath", QString::fromStdString(c.picture));
+}
+
+QString FormWindow::shownPicture(const std::string& control) const
+{
+    QWidget* w = widget(control);
+    return w ? w->property("picturePath").toString() : QString();
 }
 
 QWidget* FormWindow::widget(const std::string& control) const
@@ -509,6 +619,53 @@ void FormWindow::buildMenus()
         if (!m.name.empty())
             m_actions[m.name] = action;
     }
+    addZoomItems();
+}
+
+// The zoom belongs to the desktop, not to the window objects: its items are ours, at the foot of
+// the window's View menu, and their keys are taken before the program sees them (see
+// QtPlatform::eventFilter).
+void FormWindow::addZoomItems()
+{
+    auto view = m_menus.find("mnuView");
+    if (!zoomable() || view == m_menus.end())
+        return;
+    QMenu* menu = view->second;
+    menu->addSeparator();
+    const struct { const char* name; const char* text; int step; } items[] = {
+        {"zoomIn", "Zoom &In\tCtrl++", +1}, {"zoomOut", "Zoom &Out\tCtrl+-", -1}, {"zoomReset", "&Actual Size\tCtrl+0", 0}};
+    for (const auto& item : items) {
+        QAction* a = menu->addAction(QString::fromLatin1(item.text));
+        a->setObjectName(QString::fromLatin1(item.name));
+        const int step = item.step;
+        connect(a, &QAction::triggered, this, [this, step] {
+            if (!m_platform.running())
+                m_platform.stepZoom(step);
+        });
+    }
+}
+
+std::optional<int> FormWindow::zoomKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    if (!zoomable())
+        return std::nullopt;
+    // Ctrl++ arrives as Ctrl+Shift+= or Ctrl++ depending on the keyboard; the keypad's keys too.
+    const Qt::KeyboardModifiers mods = modifiers & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::ControlModifier)
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return +1;
+    case Qt::Key_Minus:
+        return -1;
+    case Qt::Key_0:
+        if (modifiers & Qt::ShiftModifier)
+            return std::nullopt;
+        return 0;
+    default:
+        return std::nullopt;
+    }
 }
 
 void FormWindow::menuChanged(const MenuItem& m)
@@ -558,6 +715,7 @@ void FormWindow::buildStatusBar()
     auto* bar = new QStatusBar(this);
     bar->setSizeGripEnabled(false);
     bar->setToolTip(qtText(m_form.statusTooltip()));
+    bar->setAccessibleName(QStringLiteral("Status bar"));
     setStatusBar(bar);
     // The panels stand in the window's order, left to right. The message panel takes the room
     // the others leave and never more: a long message is cut, while the key-state and date
@@ -591,6 +749,15 @@ void FormWindow::buildStatusBar()
             l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             bar->addWidget(l);
         }
+        // Panels named by what they show, as the window's status tooltip says of the message panel.
+        if (text == CapsPanel)
+            l->setAccessibleName(QStringLiteral("Caps Lock"));
+        else if (text == NumPanel)
+            l->setAccessibleName(QStringLiteral("Num Lock"));
+        else if (text == DatePanel)
+            l->setAccessibleName(QStringLiteral("Date"));
+        else
+            l->setAccessibleName(m_form.statusTooltip().empty() ? QStringLiteral("Status") : qtText(m_form.statusTooltip()));
         m_panels.push_back(l);
         m_dirtyPanels.insert(static_cast<int>(i) + 1);
     }
@@ -653,9 +820,70 @@ bool FormWindow::applyPending()
 
 // --- size, timers, lifecycle ---
 
-void FormWindow::sizeChanged()
+QRect FormWindow::availableArea() const
 {
-    const QSize client = clientArea();
+    const QScreen* at = isVisible() ? screen() : nullptr;
+    if (!at)
+        at = QGuiApplication::primaryScreen();
+    return at ? at->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+}
+
+namespace {
+// The frame the desktop last put round one of our windows: a window not yet shown gets the same.
+QSize lastFrameExtra;
+bool frameExtraKnown = false;
+} // namespace
+
+QSize FormWindow::frameExtra() const
+{
+    if (isVisible()) {
+        const QSize extra = frameGeometry().size() - geometry().size();
+        if (extra.width() > 0 || extra.height() > 0 || QGuiApplication::platformName() != QLatin1String("xcb")) {
+            lastFrameExtra = extra.expandedTo(QSize(0, 0));
+            frameExtraKnown = true;
+        }
+    }
+    if (frameExtraKnown)
+        return lastFrameExtra;
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    // Before any window of ours was framed: a title bar and thin borders, as most desktops draw.
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return {8, std::max(title, 24) + 8};
+}
+
+void FormWindow::applyZoom(double zoom)
+{
+    m_zoom = zoom;
+    const QFont base = QApplication::font(this);
+    if (!m_form.menus().empty()) {
+        menuBar()->setFont(zoomedFont(QApplication::font(menuBar()), zoom));
+        for (auto& [name, menu] : m_menus)
+            menu->setFont(zoomedFont(QApplication::font(menu), zoom));
+    }
+    if (!m_form.statusPanels().empty()) {
+        statusBar()->setFont(zoomedFont(base, zoom));
+        for (QLabel* panel : m_panels)
+            panel->setFont(zoomedFont(base, zoom));
+        updateDatePanel();
+    }
+    for (const auto& c : m_form.controls())
+        if (QWidget* w = widget(c->name))
+            apply(*c, w);
+    // The drawing area of the multi window zooms its lines too.
+    if (QWidget* drawing = findChild<QWidget*>(QStringLiteral("drawingArea"))) {
+        QEvent zoomed(ZoomChangedEvent);
+        QCoreApplication::sendEvent(drawing, &zoomed);
+    }
+}
+
+QSize FormWindow::outerSizeAt(double zoom)
+{
+    if (zoom != m_zoom)
+        applyZoom(zoom);
+    QSize client = clientArea();
+    if (!m_form.fixedBorder())
+        client.setHeight(std::max(client.height(), m_wantedClientHeight));
     int height = client.height();
     if (!m_form.menus().empty()) {
         int menu = menuBar()->heightForWidth(client.width());
@@ -663,15 +891,65 @@ void FormWindow::sizeChanged()
     }
     if (!m_form.statusPanels().empty())
         height += statusBar()->sizeHint().height();
+    return {client.width(), height};
+}
+
+void FormWindow::sizeChanged()
+{
+    // The window is drawn at the user's zoom, or as much less as it takes for its frame to fit
+    // the screen's available area: a window too large for the screen would hide its lower rows
+    // and its status bar where nobody can reach them.
+    const QRect area = availableArea();
+    const QSize extra = frameExtra();
+    const QSize room(std::max(1, area.width() - extra.width()), std::max(1, area.height() - extra.height()));
+    double zoom = zoomable() ? m_platform.zoom() : 1.0;
+    QSize outer = outerSizeAt(zoom);
     if (m_form.fixedBorder()) {
-        setFixedSize(client.width(), height);
-        return;
+        for (int round = 0; round < 6 && (outer.width() > room.width() || outer.height() > room.height()); ++round) {
+            const double shrink = std::min(double(room.width()) / outer.width(), double(room.height()) / outer.height());
+            zoom = std::floor(zoom * shrink * 100.0 - 0.5) / 100.0;
+            if (zoom < 0.3)
+                break;
+            outer = outerSizeAt(zoom);
+        }
+        setFixedSize(outer);
+    } else {
+        // A sizable window opens at its size, within the screen, and may be made smaller, down to
+        // a usable remainder, or larger.
+        outer = outer.boundedTo(room);
+        setMinimumSize(std::min(outer.width(), 240), std::min(outer.height(), 160));
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (!isMaximized() && !isFullScreen())
+            resize(outer);
     }
-    // A sizable window opens at its size and may be made smaller, down to a usable remainder,
-    // or larger.
-    setMinimumSize(std::min(client.width(), 240), std::min(height, 160));
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(client.width(), height);
+    if (m_shownOnce && isVisible())
+        keepOnScreen();
+}
+
+void FormWindow::wantClientHeight(int pixels)
+{
+    if (pixels <= m_wantedClientHeight && pixels <= m_client->height())
+        return;
+    m_wantedClientHeight = std::max(m_wantedClientHeight, pixels);
+    // Not shown yet, the window takes the height when it is sized to open.
+    if (!isVisible() || m_form.fixedBorder() || isMaximized() || isFullScreen() || m_client->height() >= pixels)
+        return;
+    const QRect area = availableArea();
+    const int most = area.height() - frameExtra().height();
+    const int height = std::min(most, this->height() + pixels - m_client->height());
+    if (height > this->height()) {
+        resize(width(), height);
+        if (m_shownOnce && isVisible())
+            keepOnScreen();
+    }
+}
+
+void FormWindow::keepOnScreen()
+{
+    const QRect frame(pos(), size() + frameExtra());
+    const QPoint at = keptInside(frame, availableArea());
+    if (at != pos())
+        move(at);
 }
 
 void FormWindow::timersChanged()
@@ -722,17 +1000,27 @@ void FormWindow::placeFirstTime()
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = size() + frameExtra();
+    // A box (a window kept out of the task bar, as the about box) stands centred over the window
+    // it belongs to, the window of ours shown last.
+    if (!m_form.showInTaskbar() && m_form.controlBox()) {
+        if (QWidget* owner = m_platform.ownerOf(this)) {
+            move(centredOver(frame, owner->frameGeometry(), owner->screen() ? owner->screen()->availableGeometry() : area));
+            return;
+        }
+    }
     switch (m_form.startPosition()) {
     case StartPosition::PlatformDefault:
-        return; // the desktop places it
+        return; // the desktop places it, inside the screen
     case StartPosition::Manual:
-        move(screen->geometry().topLeft() + QPoint(pixels(m_form.startLeft()), pixels(m_form.startTop())));
+        move(keptInside(QRect(screen->geometry().topLeft() + QPoint(px(m_form.startLeft()), px(m_form.startTop())), frame),
+                        area));
         return;
     case StartPosition::CentreScreen:
         break;
     }
-    const QRect area = screen->availableGeometry();
-    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+    QPoint at = keptInside(QRect(area.center() - QPoint(frame.width() / 2, frame.height() / 2), frame), area);
     // A window that would open exactly over another of ours (the back cover over the front
     // one) steps down and right as the desktop cascades windows, so both stay in reach.
     int step = 0;
@@ -748,7 +1036,7 @@ void FormWindow::placeFirstTime()
         step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 4;
     for (int tries = 0; tries < 16 && std::find(taken.begin(), taken.end(), at) != taken.end(); ++tries)
         at += QPoint(step, step);
-    move(at);
+    move(keptInside(QRect(at, frame), area));
 }
 
 void FormWindow::unload()

@@ -2,9 +2,11 @@
 
 #include "framework/form.h"
 
+#include <QEvent>
 #include <QMainWindow>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ class QTimer;
 namespace melodrion {
 
 class QtPlatform;
+
+// Sent to a window's drawing area when the window's zoom changed.
+constexpr QEvent::Type ZoomChangedEvent = static_cast<QEvent::Type>(QEvent::User + 18);
 
 // The top-level window of one loaded window object. Built from the object's state; every
 // user action goes back to the object; every notification updates the widgets. Controls are
@@ -47,14 +52,32 @@ public:
 
     // Keys the program did not take: access letters of the menu bar and F10 reach the menu bar.
     bool menuBarKey(int key, Qt::KeyboardModifiers modifiers);
+    // The zoom keys of the View menu (Ctrl++ or Ctrl+=, Ctrl+-, Ctrl+0), which no command of the
+    // windows uses: +1 zoom in, -1 out, 0 back to the designed size; nullopt for any other key.
+    std::optional<int> zoomKey(int key, Qt::KeyboardModifiers modifiers) const;
     void setLockStates(bool capsLock, bool numLock);
 
     // The widget of a control, or null.
     QWidget* widget(const std::string& control) const;
 
     // The client area, without the title bar and frame, menu bar and status bar, as the
-    // window's outer twips give it.
+    // window's outer twips give it at the window's zoom.
     QSize clientArea() const;
+
+    // The zoom the window is drawn at: the user's zoom for the record and multi windows (1 for the
+    // others), less where the window would not fit the screen's available area at it.
+    double zoom() const { return m_zoom; }
+    // The record and multi windows: the windows with a menu bar, which the View menu zooms.
+    bool zoomable() const { return !m_form.menus().empty(); }
+    // The user changed the zoom: the window is laid out anew at it.
+    void zoomChanged() { sizeChanged(); }
+    // Twips to pixels at the window's zoom.
+    int px(int twips) const;
+    // The client height a drawing needs to show its lines; the window grows to it within the
+    // screen (never shrinks for it).
+    void wantClientHeight(int pixels);
+    // The picture a picture box shows, as its host path; empty for none.
+    QString shownPicture(const std::string& control) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +92,16 @@ private:
     void applyPicture(const Control& c, QLabel* label);
     void updateDatePanel();
     void placeFirstTime();
+    // Moves the window up and left as far as needed for its frame to lie inside the screen's
+    // available area (as far as it can).
+    void keepOnScreen();
+    QRect availableArea() const;
+    // What the desktop's frame adds to the window's size: known once shown, guessed before.
+    QSize frameExtra() const;
+    // The window's size at a zoom: the client area and the menu and status bars.
+    QSize outerSizeAt(double zoom);
+    void applyZoom(double zoom);
+    void addZoomItems();
     void coreCall(const std::function<void()>& call);
 
     QtPlatform& m_platform;
@@ -84,6 +117,8 @@ private:
     QTimer* m_dateTimer = nullptr;
     QWidget* m_pendingFocus = nullptr;
     std::set<int> m_dirtyPanels;
+    double m_zoom = 1.0;
+    int m_wantedClientHeight = 0;
     bool m_captionDirty = true;
     bool m_shownOnce = false;
     bool m_unloaded = false;

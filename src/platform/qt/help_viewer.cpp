@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
@@ -19,6 +20,7 @@ HelpViewer::HelpViewer() : QWidget(nullptr, Qt::Window)
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpText"));
+    m_browser->setAccessibleName(QStringLiteral("Help text"));
     m_browser->setOpenExternalLinks(false);
     m_contents = new QPushButton(QStringLiteral("&Contents"), this);
     m_contents->setObjectName(QStringLiteral("helpContents"));
@@ -33,6 +35,11 @@ HelpViewer::HelpViewer() : QWidget(nullptr, Qt::Window)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser, 1);
+
+    // Esc closes the help as it closes a desktop's help window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     connect(m_contents, &QPushButton::clicked, this, [this] { goToContents(); });
     connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);

@@ -8,11 +8,16 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QDateTime>
 #include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace melodrion {
 
@@ -51,14 +56,21 @@ JobWindow::JobWindow(const QString& name, QList<QStringList> commands, QString w
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("jobOutput"));
     m_text->setReadOnly(true);
+    m_text->setAccessibleName(QStringLiteral("Job output"));
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: #d0d0d0; }"));
     m_state = new QLabel(tr("Running %1 ...").arg(name), this);
     m_state->setObjectName(QStringLiteral("jobState"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("jobProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Job progress"));
+    m_progress->setRange(0, 0); // busy until the job tells how far it is
+    m_shownAt = QDateTime::currentMSecsSinceEpoch();
     m_close = new QPushButton(tr("Close"), this);
     m_close->setEnabled(false);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(m_text);
+    layout->addWidget(m_progress);
     layout->addWidget(m_state);
     layout->addWidget(m_close, 0, Qt::AlignRight);
     resize(720, 360);
@@ -70,6 +82,29 @@ void JobWindow::append(const QString& text)
     m_text->moveCursor(QTextCursor::End);
     m_text->insertPlainText(text);
     m_text->ensureCursorVisible();
+    showProgress(text);
+}
+
+// The last whole line the job wrote stands under the output, and its count of entries written moves
+// the bar.
+void JobWindow::showProgress(const QString& text)
+{
+    static const QRegularExpression written(QStringLiteral("Written (\\d+) of (\\d+) entries"));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        m_lastLine = line;
+        const QRegularExpressionMatch m = written.match(line);
+        if (m.hasMatch()) {
+            const qint64 done = m.captured(1).toLongLong(), total = m.captured(2).toLongLong();
+            m_progress->setRange(0, 1000);
+            m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+        }
+    }
+    if (!m_ended && !m_lastLine.isEmpty())
+        m_state->setText(m_lastLine);
 }
 
 void JobWindow::next()
@@ -117,11 +152,16 @@ void JobWindow::end(int status)
     m_commands.clear();
     m_close->setEnabled(true);
     if (status == 0) {
-        m_state->setText(tr("The job has ended."));
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(1000);
+        m_state->setText(m_lastLine.isEmpty() ? tr("The job has ended.") : tr("The job has ended: %1").arg(m_lastLine));
         emit finished(status);
-        close();
+        const qint64 shown = QDateTime::currentMSecsSinceEpoch() - m_shownAt;
+        const int stay = static_cast<int>(std::max<qint64>(LingerMs, ShownAtLeastMs - shown));
+        QTimer::singleShot(stay, this, [this] { close(); });
         return;
     }
+    m_progress->setRange(0, 1000);
     m_state->setText(tr("The job FAILED with exit status %1. Close this window when you have read it.").arg(status));
     emit finished(status);
 }

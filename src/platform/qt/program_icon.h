@@ -7,7 +7,7 @@ namespace melodrion {
 
 // The id the desktop entry, the icon and the AppStream metadata are installed under; task bars
 // match a window to its menu entry by it.
-inline constexpr const char* DesktopId = "org.melodrion.Melodrion";
+inline constexpr const char* DesktopId = "org.melodrion.melodrion";
 
 // The program's icon painted at a square size: a compact disc with a note over it. The build
 // writes the installed icon files from it; the windows take it straight from here, so that a

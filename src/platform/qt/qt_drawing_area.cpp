@@ -35,16 +35,39 @@ bool isRule(const QString& line)
     return !line.isEmpty() && std::all_of(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char('_'); });
 }
 
+// The lines of a page of the largest entries: eight entries of seven lines, the Soloists field
+// over the three lines its box shows.
+constexpr int LargestPageLines = 8 * 7;
+
 class DrawingWidget : public QWidget {
 public:
     explicit DrawingWidget(const std::vector<QString>& lines) : m_lines(lines)
     {
         setObjectName(QStringLiteral("drawingArea"));
+        setAccessibleName(QStringLiteral("Search results"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFont(drawingAreaFont());
-        setProperty("linePitch", DrawingLinePitch);
         setProperty("leftMargin", LeftMargin);
+        zoomTo(1.0);
+    }
+
+    int pitch() const { return m_pitch; }
+    // The height the lines take, or a page of the largest entries takes, whichever is more.
+    int pageHeight() const { return std::max<int>(static_cast<int>(m_lines.size()), LargestPageLines) * m_pitch + 2; }
+
+    // The window's zoom: the font and the line pitch follow it.
+    void zoomTo(double zoom)
+    {
+        if (m_metrics && zoom == m_zoom)
+            return;
+        m_zoom = zoom;
+        QFont f = drawingAreaFont();
+        if (zoom != 1.0)
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * zoom))));
+        setFont(f);
+        m_pitch = std::max(1, static_cast<int>(std::lround(DrawingLinePitch * zoom)));
+        setProperty("linePitch", m_pitch);
         m_metrics.emplace(font());
+        linesChanged(0);
     }
 
     // The lines changed: the drawing is as wide as its widest text line and as tall as its lines.
@@ -62,26 +85,38 @@ public:
             m_textWidth = std::max(m_textWidth, m_metrics->horizontalAdvance(line.left(end)));
         }
         // The last line's rule is drawn just below its baseline, at the foot of the line.
-        const int height = m_lines.empty() ? 0 : static_cast<int>(m_lines.size()) * DrawingLinePitch + 2;
+        const int height = m_lines.empty() ? 0 : static_cast<int>(m_lines.size()) * m_pitch + 2;
         setMinimumSize(LeftMargin + static_cast<int>(std::ceil(m_textWidth)), height);
         update();
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == ZoomChangedEvent) {
+            if (auto* w = dynamic_cast<FormWindow*>(window()))
+                zoomTo(w->zoom());
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         const int ascent = static_cast<int>(std::ceil(m_metrics->ascent()));
-        const int first = std::max(0, event->rect().top() / DrawingLinePitch);
-        const int last = std::min<int>(static_cast<int>(m_lines.size()), event->rect().bottom() / DrawingLinePitch + 1);
+        const int first = std::max(0, event->rect().top() / m_pitch);
+        const int last = std::min<int>(static_cast<int>(m_lines.size()), event->rect().bottom() / m_pitch + 1);
         for (int i = first; i < last; ++i)
-            p.drawText(LeftMargin, i * DrawingLinePitch + ascent, m_lines[static_cast<size_t>(i)]);
+            p.drawText(LeftMargin, i * m_pitch + ascent, m_lines[static_cast<size_t>(i)]);
     }
 
 private:
     const std::vector<QString>& m_lines;
     std::optional<QFontMetricsF> m_metrics;
     qreal m_textWidth = 0;
+    double m_zoom = 1.0;
+    int m_pitch = DrawingLinePitch;
 };
 
 class QtDrawingArea : public DrawingArea {
@@ -123,6 +158,8 @@ private:
             m_scroll->setFocusPolicy(Qt::NoFocus);
             m_scroll->viewport()->setBackgroundRole(QPalette::Window);
             m_widget = new DrawingWidget(m_lines);
+            if (auto* w = dynamic_cast<FormWindow*>(client->window()))
+                m_widget->zoomTo(w->zoom());
             m_scroll->setWidget(m_widget);
             auto* layout = new QVBoxLayout(client);
             layout->setContentsMargins(0, 0, 0, 0);
@@ -132,6 +169,13 @@ private:
         }
         m_scroll->raise();
         m_widget->linesChanged(firstNew);
+        // The window opens, and grows within the screen, tall enough for the whole page: every
+        // "Opus No =" of it is in view before the page's question is answered.
+        if (auto* w = dynamic_cast<FormWindow*>(client->window())) {
+            const QScrollBar* across = m_scroll->horizontalScrollBar();
+            const int bar = m_widget->minimumWidth() > m_scroll->viewport()->width() ? across->sizeHint().height() : 0;
+            w->wantClientHeight(m_widget->pageHeight() + bar);
+        }
     }
 
     std::function<QWidget*()> m_client;

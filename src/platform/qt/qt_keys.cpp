@@ -35,7 +35,9 @@ std::optional<KeyChord> chordFromQt(int key, Qt::KeyboardModifiers modifiers)
     c.alt = modifiers.testFlag(Qt::AltModifier);
     key = latinKeyOf(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-        c.key = "F" + std::to_string(key - Qt::Key_F1 + 1);
+        // Appended rather than "F" + number: GCC 12 warns falsely of an overlapping copy there.
+        c.key = "F";
+        c.key += std::to_string(key - Qt::Key_F1 + 1);
     } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         c.key = std::string(1, static_cast<char>('A' + (key - Qt::Key_A)));
     } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {

@@ -30,6 +30,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QStandardPaths>
@@ -185,6 +188,25 @@ QWidget* QtPlatform::dialogParent() const
     return nullptr;
 }
 
+QWidget* QtPlatform::ownerOf(const QWidget* box) const
+{
+    for (auto it = m_shownOrder.rbegin(); it != m_shownOrder.rend(); ++it)
+        if (*it != box && (*it)->isVisible() && (*it)->alive())
+            return *it;
+    return nullptr;
+}
+
+void QtPlatform::stepZoom(int direction)
+{
+    const int percent = direction == 0 ? 100 : m_settings.nextStep(direction);
+    if (percent == m_settings.zoomPercent())
+        return;
+    m_settings.setZoomPercent(percent);
+    for (auto& [form, window] : m_windows)
+        if (window->zoomable())
+            window->zoomChanged();
+}
+
 void QtPlatform::formLoaded(Form& form)
 {
     if (FormWindow* old = windowOf(form)) {
@@ -295,6 +317,10 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event)
         m_routedKey = nullptr;
         FormWindow* w = formWindowFor(watched);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (w && w->zoomKey(key->key(), key->modifiers())) {
+            key->accept();
+            return true;
+        }
         if (!w || !chordFromQt(key->key(), key->modifiers()))
             return false;
         // The key goes to the window object first, as a key press; no shortcut of Qt's may
@@ -310,6 +336,12 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event)
         if (!w)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // The zoom is the desktop's own: no window object sees its keys.
+        if (const auto zoom = w->zoomKey(key->key(), key->modifiers())) {
+            if (m_busy == 0)
+                stepZoom(*zoom);
+            return true;
+        }
         auto chord = chordFromQt(key->key(), key->modifiers());
         if (!chord)
             return false;
@@ -419,6 +451,52 @@ void widenToTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
+// While a question waits over a window whose drawing is taller than its view (a page of the multi
+// window on a small screen), the keys that page through a text and the mouse wheel, given to the
+// question, scroll the drawing: every line of the page can be read before it is answered.
+class PageScroller : public QObject {
+public:
+    // Sees the keys and wheel turns of every widget of the box (the focused button gets them).
+    PageScroller(QWidget* box, QScrollArea* page) : QObject(box), m_box(box), m_page(page) { qApp->installEventFilter(this); }
+    ~PageScroller() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_page || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_box)
+            return false;
+        QScrollBar* bar = m_page->verticalScrollBar();
+        if (event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            bar->setValue(bar->value() - wheel->angleDelta().y() / 120 * 3 * bar->singleStep());
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        switch (key->key()) {
+        case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
+        case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = QAbstractSlider::SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
+        case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
+        case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
+        default: return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the key is ours, not a button's shortcut
+            return true;
+        }
+        bar->triggerAction(action);
+        return true;
+    }
+
+private:
+    QWidget* m_box;
+    QPointer<QScrollArea> m_page;
+};
+
 } // namespace
 
 MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,
@@ -471,6 +549,9 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
         });
     }
     widenToTitle(box);
+    if (QWidget* parent = box.parentWidget())
+        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll")))
+            new PageScroller(&box, page);
     if (buttons == MsgButtons::OK)
         box.setEscapeButton(made[0]);
     else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)
@@ -607,7 +688,18 @@ void QtPlatform::startCommand(const std::string& commandLine)
     // A bare name is a file of the working directory, as on the desktop the program came from.
     if (!program.contains(QLatin1Char('/')) && QFileInfo::exists(program))
         program = QFileInfo(program).absoluteFilePath();
-    if (!QProcess::startDetached(program, words, QDir::currentPath()))
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(words);
+    process.setWorkingDirectory(QDir::currentPath());
+    // A program of ours (System Info) opens centred over the window it was started from.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (const QWidget* owner = dialogParent()) {
+        const QPoint centre = owner->frameGeometry().center();
+        env.insert(QStringLiteral("MELODRION_OWNER_CENTRE"), QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y()));
+    }
+    process.setProcessEnvironment(env);
+    if (!process.startDetached())
         throw Failure(Condition::FileNotFound, "File not found: " + commandLine);
 }
 

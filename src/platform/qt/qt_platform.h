@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop_settings.h"
 #include "framework/form.h"
 #include "framework/paths.h"
 #include "platform/platform.h"
@@ -96,6 +97,13 @@ public:
     void refreshSoon();
     // The parent for a modal box: the active window of the program, if any.
     QWidget* dialogParent() const;
+    // The window a box belongs to: the window of ours shown last, other than the box itself.
+    QWidget* ownerOf(const QWidget* box) const;
+
+    // The zoom of the record and multi windows (1 is their designed size), kept between runs.
+    double zoom() const { return m_settings.zoomPercent() / 100.0; }
+    // +1 one step larger, -1 one step smaller, 0 the designed size; every window follows.
+    void stepZoom(int direction);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +116,7 @@ private:
     void trackLockKeys(const QEvent* event);
 
     PathMap m_paths;
+    DesktopSettings m_settings;
     std::function<void(const QString&)> m_openFolder;
     std::map<const Form*, FormWindow*> m_windows;
     std::vector<FormWindow*> m_shownOrder;

@@ -48,7 +48,7 @@ void removeLeftParts(const QString& folder)
     const QStringList parts = QDir(folder).entryList({QStringLiteral("Printout *.pdf.part")}, QDir::Files | QDir::Hidden);
     for (const QString& name : parts) {
         const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -129,7 +129,12 @@ QString QtPrinter::newPdfPath() const
     const QString folder = printoutsFolder();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     QString path = folder + QStringLiteral("/Printout %1.pdf").arg(stamp);
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n)
+    // Any name that is taken counts, a link leading nowhere too: a printout never goes through one.
+    const auto taken = [](const QString& p) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
+    };
+    for (int n = 2; taken(path) || taken(path + QStringLiteral(".part")); ++n)
         path = folder + QStringLiteral("/Printout %1 (%2).pdf").arg(stamp).arg(n);
     return path;
 }

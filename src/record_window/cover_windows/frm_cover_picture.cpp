@@ -2,6 +2,7 @@
 
 #include "framework/application.h"
 #include "framework/errors.h"
+#include "framework/keys.h"
 #include "record_window/cover_windows/frm_cover_picture_names.h"
 
 #include <string>
@@ -45,8 +46,8 @@ FrmCoverPicture::FrmCoverPicture(Application& app, std::string name) : Form(app,
     setBorderStyle(true, false);
     setSize(10485, 9960);
     setCaption(CoverWindowCaption);
-    addControl(pictureBox(WidePicture, {120, 120, 10095, 8055}));
-    addControl(pictureBox(TallPicture, {0, 0, 6855, 9615}));
+    addControl(pictureBox(WidePicture, {120, 120, 10095, 8055})).accessibleName = "Cover picture";
+    addControl(pictureBox(TallPicture, {0, 0, 6855, 9615})).accessibleName = "Cover picture";
     addControl(copyButton(CopyWideButton, {9000, 9000, 1215, 615}));
     addControl(copyButton(CopyTallButton, {9480, 8280, 735, 1335}));
     onClick(CopyWideButton, [this] { copyCoverPicture(*this, WidePicture); });
@@ -87,6 +88,15 @@ void copyCoverPicture(Form& form, const std::string& imageBox)
         return;
     form.app().platform().copyPictureToClipboard(box.picture, {box.pictureWidth, box.pictureHeight});
     message(form.app(), "This Cover Image was copied to the Clipboard", MsgIcon::Information);
+}
+
+// Esc closes the enlarged cover as its close box does, as a picture viewer's window closes.
+bool FrmCoverPicture::keyDown(const KeyChord& chord)
+{
+    if (chord.key != "Esc" || chord.ctrl || chord.shift || chord.alt)
+        return false;
+    close();
+    return true;
 }
 
 } // namespace melodrion

@@ -22,6 +22,9 @@ public:
     void place(const std::string& hostPath);
     // Hides both COPY buttons.
     void hideCopyButtons();
+
+protected:
+    bool keyDown(const KeyChord& chord) override; // Esc closes it
 };
 
 // Loads a picture file (host path) into an image box. A file whose picture data stops before the

@@ -1,0 +1,525 @@
+#include "write_records.h"
+
+#include "file_set.h"
+#include "write_steps.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace melodrion {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* RecordPrefix = ".melodrion-record-";
+constexpr const char* RecordHeader = "melodrion-record 1 ";
+
+std::mutex g_lock;
+fs::path g_catalogue;
+std::vector<fs::path> g_guarded;
+
+fs::path absoluteName(const fs::path& p)
+{
+    std::error_code ec;
+    const fs::path a = fs::absolute(p, ec);
+    return ec ? p : a.lexically_normal();
+}
+
+// A name as the system knows it: its folder with every link resolved, and its own last part.
+fs::path ownName(const fs::path& p)
+{
+    const fs::path a = absoluteName(p);
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(a.parent_path(), ec);
+    return (ec ? a.parent_path() : folder) / a.filename();
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+void syncFolder(const fs::path& folder)
+{
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        steps::fsync(dir, folder.c_str());
+        ::close(dir);
+    }
+}
+
+// --- reading records -------------------------------------------------------------------------
+
+struct Item {
+    char tag = 0;
+    std::vector<std::string> fields;
+    long long number(std::size_t i) const { return i < fields.size() ? std::atoll(fields[i].c_str()) : 0; }
+};
+
+// The whole items of a record; a last item cut short by a kill is left out.
+std::vector<Item> itemsOf(const std::string& text)
+{
+    std::vector<Item> items;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        Item item;
+        item.tag = text[at++];
+        bool whole = false;
+        while (at < text.size()) {
+            if (text[at] == '\n') {
+                ++at;
+                whole = true;
+                break;
+            }
+            if (text[at] != ' ')
+                return items;
+            const std::size_t colon = text.find(':', ++at);
+            if (colon == std::string::npos)
+                return items;
+            const std::size_t length = std::strtoull(text.c_str() + at, nullptr, 10);
+            if (colon + 1 + length > text.size())
+                return items;
+            item.fields.push_back(text.substr(colon + 1, length));
+            at = colon + 1 + length;
+        }
+        if (!whole)
+            return items;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+FileVersion versionFrom(const Item& item, std::size_t first)
+{
+    FileVersion v;
+    v.exists = item.number(first) != 0;
+    v.dev = static_cast<dev_t>(std::strtoull(first + 1 < item.fields.size() ? item.fields[first + 1].c_str() : "0",
+                                             nullptr, 10));
+    v.ino = static_cast<ino_t>(std::strtoull(first + 2 < item.fields.size() ? item.fields[first + 2].c_str() : "0",
+                                             nullptr, 10));
+    v.size = static_cast<off_t>(item.number(first + 3));
+    v.mtimeNs = item.number(first + 4);
+    return v;
+}
+
+fs::path besideName(const fs::path& p, const char* suffix)
+{
+    fs::path b = p;
+    b += suffix;
+    return b;
+}
+
+// A prepared file whose run is gone (no lock on it) is removed.
+void removeUnheld(const fs::path& prepared)
+{
+    struct stat st {};
+    if (::lstat(prepared.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const int fd = ::open(prepared.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        steps::unlink(prepared.c_str());
+    ::close(fd);
+}
+
+// A set: the prepared files go in place if its record was complete, else they go.
+void recoverSet(const std::vector<Item>& items, std::set<fs::path>& folders)
+{
+    struct File {
+        fs::path prepared, target;
+        std::optional<FileVersion> prepVersion, oldVersion;
+    };
+    std::vector<File> files;
+    std::size_t commits = 0;
+    bool complete = false, undo = false;
+    for (const Item& item : items) {
+        if (item.tag == 'P' && item.fields.size() == 2)
+            files.push_back({item.fields[0], item.fields[1], {}, {}});
+        else if (item.tag == 'C' && item.fields.size() == 11) {
+            const auto i = static_cast<std::size_t>(item.number(0));
+            if (i < files.size()) {
+                files[i].prepVersion = versionFrom(item, 1);
+                files[i].oldVersion = versionFrom(item, 6);
+                ++commits;
+            }
+        } else if (item.tag == 'E')
+            complete = static_cast<std::size_t>(item.number(0)) == commits && commits == files.size();
+        else if (item.tag == 'U')
+            undo = true;
+    }
+    for (const File& f : files) {
+        folders.insert(f.target.parent_path());
+        if (!complete) {
+            removeUnheld(f.prepared);
+            continue;
+        }
+        const fs::path previous = besideName(f.target, ".prev");
+        const FileVersion now = FileVersion::of(f.target);
+        const FileVersion prepared = FileVersion::of(f.prepared);
+        if (!undo) {
+            if (prepared == *f.prepVersion) {
+                // Not yet in place. A file written at its name since the kill is newer than this set.
+                if (now == *f.oldVersion)
+                    steps::rename(f.prepared.c_str(), f.target.c_str());
+                else
+                    steps::unlink(f.prepared.c_str());
+            }
+        } else if (now == *f.prepVersion) {
+            if (f.oldVersion->exists && FileVersion::of(previous).sameFile(*f.oldVersion))
+                steps::rename(previous.c_str(), f.target.c_str());
+            else if (!f.oldVersion->exists)
+                steps::unlink(f.target.c_str());
+        } else if (prepared == *f.prepVersion) {
+            steps::unlink(f.prepared.c_str());
+        }
+        if (f.oldVersion->exists && FileVersion::of(previous).sameFile(*f.oldVersion))
+            steps::unlink(previous.c_str());
+    }
+}
+
+// Appends: each file is cut back to the length it had when its last append was done.
+void recoverAppends(const std::vector<Item>& items)
+{
+    for (const Item& item : items) {
+        if (item.tag != 'F' || item.fields.size() != 4)
+            continue;
+        const fs::path target = item.fields[0];
+        const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        const off_t kept = static_cast<off_t>(item.number(3));
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_dev == static_cast<dev_t>(std::strtoull(item.fields[1].c_str(), nullptr, 10)) &&
+            st.st_ino == static_cast<ino_t>(std::strtoull(item.fields[2].c_str(), nullptr, 10)) && st.st_size > kept) {
+            steps::ftruncate(fd, kept, target.c_str());
+            steps::fsync(fd, target.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// An entry written in place: a write that did not finish gives the old bytes back.
+void recoverEntry(const std::vector<Item>& items)
+{
+    for (const Item& item : items) {
+        if (item.tag != 'W' || item.fields.size() != 7)
+            continue;
+        const fs::path target = item.fields[0];
+        const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        const off_t position = static_cast<off_t>(item.number(3));
+        const off_t oldLength = static_cast<off_t>(item.number(4));
+        const std::string& oldBytes = item.fields[5];
+        const std::string& newBytes = item.fields[6];
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_dev == static_cast<dev_t>(std::strtoull(item.fields[1].c_str(), nullptr, 10)) &&
+            st.st_ino == static_cast<ino_t>(std::strtoull(item.fields[2].c_str(), nullptr, 10))) {
+            std::string now(newBytes.size(), '\0');
+            const ssize_t got = ::pread(fd, now.data(), now.size(), position);
+            if (got != static_cast<ssize_t>(now.size()) || now != newBytes) {
+                if (!oldBytes.empty())
+                    steps::pwrite(fd, oldBytes.data(), oldBytes.size(), position, target.c_str());
+                if (st.st_size > oldLength)
+                    steps::ftruncate(fd, oldLength, target.c_str());
+                steps::fsync(fd, target.c_str());
+            }
+        }
+        ::close(fd);
+    }
+}
+
+void recoverIn(const fs::path& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<fs::path> records;
+    while (const dirent* e = ::readdir(dir))
+        if (std::strncmp(e->d_name, RecordPrefix, std::strlen(RecordPrefix)) == 0)
+            records.push_back(folder / e->d_name);
+    ::closedir(dir);
+    for (const fs::path& record : records) {
+        const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // a live run's, or not one of ours
+            continue;
+        }
+        std::string text;
+        char buffer[1 << 14];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        const std::size_t headerLength = std::strlen(RecordHeader);
+        std::set<fs::path> folders;
+        if (text.compare(0, headerLength, RecordHeader) == 0 && text.size() > headerLength + 1) {
+            const char kind = text[headerLength];
+            const std::vector<Item> items = itemsOf(text.substr(headerLength + 2));
+            if (kind == 'S')
+                recoverSet(items, folders);
+            else if (kind == 'A')
+                recoverAppends(items);
+            else if (kind == 'W')
+                recoverEntry(items);
+        }
+        for (const fs::path& f : folders)
+            syncFolder(f);
+        steps::unlink(record.c_str());
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void setCatalogueFolder(const fs::path& folder)
+{
+    const std::lock_guard lock(g_lock);
+    g_catalogue = absoluteName(folder);
+}
+
+fs::path stateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return fs::path(state) / "melodrion";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && home[0] ? home : "/") / ".local" / "state" / "melodrion";
+}
+
+void recoverInterruptedWrites()
+{
+    fs::path catalogue;
+    {
+        const std::lock_guard lock(g_lock);
+        catalogue = g_catalogue;
+    }
+    if (!catalogue.empty())
+        recoverIn(catalogue);
+    const fs::path state = stateFolder();
+    if (catalogue.empty() || !sameFolder(catalogue, state))
+        recoverIn(state);
+}
+
+void guardCatalogueFiles(std::vector<fs::path> files)
+{
+    for (auto& f : files)
+        f = absoluteName(f);
+    const std::lock_guard lock(g_lock);
+    g_guarded = std::move(files);
+}
+
+void refuseCatalogueUnderAnotherName(const fs::path& named)
+{
+    std::vector<fs::path> guarded;
+    {
+        const std::lock_guard lock(g_lock);
+        guarded = g_guarded;
+    }
+    struct stat out {};
+    if (guarded.empty() || ::stat(named.c_str(), &out) != 0)
+        return;
+    for (const fs::path& g : guarded) {
+        struct stat st {};
+        if (::stat(g.c_str(), &st) != 0 || st.st_dev != out.st_dev || st.st_ino != out.st_ino)
+            continue;
+        if (ownName(named) == ownName(g))
+            return;
+        throw WriteFailure(named, "it is the catalogue's file " + g.string() +
+                                      " under another name, and that file is written under its own name only");
+    }
+}
+
+// --- writing records -------------------------------------------------------------------------
+
+WriteRecord::WriteRecord(char kind, const fs::path& near) : m_kind(kind)
+{
+    fs::path catalogue;
+    {
+        const std::lock_guard lock(g_lock);
+        catalogue = g_catalogue;
+    }
+    if (!catalogue.empty() && sameFolder(absoluteName(near).parent_path(), catalogue))
+        m_folders.push_back(catalogue);
+    m_folders.push_back(stateFolder());
+    m_header = std::string(RecordHeader) + kind + "\n";
+}
+
+WriteRecord::~WriteRecord()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+// The record is made in the first folder that takes it whole. Where none does (a full disk, a
+// file-size limit below a record's size), the write goes on without one: a failure is still undone
+// and told, only a kill at that moment is not covered.
+bool WriteRecord::start(const std::string& bytes)
+{
+    for (; m_next < m_folders.size(); ++m_next) {
+        const fs::path& folder = m_folders[m_next];
+        if (m_next + 1 == m_folders.size()) {
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+        }
+        for (unsigned seq = 0; seq < 1000 && m_fd < 0; ++seq) {
+            const fs::path p =
+                folder / (RecordPrefix + std::to_string(::getpid()) + "-" + std::to_string(seq) + "-" + m_kind);
+            m_fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                m_path = p;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0)
+            continue;
+        ::flock(m_fd, LOCK_EX);
+        if (steps::recordWrite(m_fd, bytes.data(), bytes.size(), 0, m_path.c_str()) ==
+            static_cast<ssize_t>(bytes.size())) {
+            m_end = static_cast<off_t>(bytes.size());
+            ++m_next;
+            return true;
+        }
+        drop();
+    }
+    return false;
+}
+
+void WriteRecord::drop()
+{
+    if (m_fd < 0)
+        return;
+    steps::unlink(m_path.c_str());
+    ::close(m_fd);
+    m_fd = -1;
+    m_end = 0;
+}
+
+void WriteRecord::writeAt(const std::string& bytes, off_t at)
+{
+    if (m_fd < 0 && at == 0) {
+        start(bytes);
+        return;
+    }
+    if (m_fd < 0)
+        return;
+    if (steps::recordWrite(m_fd, bytes.data(), bytes.size(), at, m_path.c_str()) !=
+        static_cast<ssize_t>(bytes.size())) {
+        // A record that cannot be completed must not be acted on as if it were.
+        m_failed = true;
+        drop();
+    }
+}
+
+void WriteRecord::append(std::string_view items)
+{
+    if (m_failed)
+        return;
+    if (m_end == 0) {
+        writeAt(m_header + std::string(items), 0);
+        return;
+    }
+    writeAt(std::string(items), m_end);
+    if (m_fd >= 0)
+        m_end += static_cast<off_t>(items.size());
+}
+
+void WriteRecord::rewrite(std::string_view whole)
+{
+    if (m_failed)
+        return;
+    const std::string bytes = m_header + std::string(whole);
+    if (m_fd < 0) {
+        writeAt(bytes, 0);
+        return;
+    }
+    writeAt(bytes, 0);
+    if (m_fd >= 0)
+        m_end = static_cast<off_t>(bytes.size());
+}
+
+void WriteRecord::sync()
+{
+    if (m_fd < 0)
+        return;
+    if (steps::fsync(m_fd, m_path.c_str()) != 0 && errno != EINVAL && errno != EROFS) {
+        m_failed = true;
+        drop();
+        return;
+    }
+    syncFolder(m_path.parent_path());
+}
+
+void WriteRecord::remove() { drop(); }
+
+void putField(std::string& item, std::string_view field)
+{
+    item += ' ';
+    item += std::to_string(field.size());
+    item += ':';
+    item.append(field);
+}
+
+void putNumber(std::string& item, long long n) { putField(item, std::to_string(n)); }
+
+void putFixedNumber(std::string& item, long long n)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%020lld", n);
+    putField(item, digits);
+}
+
+FileVersion FileVersion::of(const fs::path& path)
+{
+    FileVersion v;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return v;
+    v.exists = true;
+    v.dev = st.st_dev;
+    v.ino = st.st_ino;
+    v.size = st.st_size;
+    v.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return v;
+}
+
+FileVersion FileVersion::ofOpen(int fd)
+{
+    FileVersion v;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return v;
+    v.exists = true;
+    v.dev = st.st_dev;
+    v.ino = st.st_ino;
+    v.size = st.st_size;
+    v.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return v;
+}
+
+void putVersion(std::string& item, const FileVersion& v)
+{
+    putNumber(item, v.exists ? 1 : 0);
+    putField(item, std::to_string(static_cast<unsigned long long>(v.dev)));
+    putField(item, std::to_string(static_cast<unsigned long long>(v.ino)));
+    putNumber(item, static_cast<long long>(v.size));
+    putNumber(item, v.mtimeNs);
+}
+
+} // namespace melodrion
