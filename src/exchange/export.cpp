@@ -163,28 +163,30 @@ struct Rows {
     std::int32_t last = 0;
 };
 
-} // namespace
+char separatorOf(Format format) { return format == Format::Tsv ? '\t' : ','; }
 
-std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& options, Sink& out, Progress* progress)
+// The filters as probes: each field's text looked for in that field alone.
+std::vector<Probe> filterProbes(const ExportOptions& options)
 {
-    const std::int32_t count = RecordFile::countFor(file.length(), false);
-    if (progress)
-        progress->total = count;
     std::vector<Probe> probes;
     for (std::size_t f = 0; f < FieldCount; ++f)
         if (options.filters[f])
             probes.push_back({*options.filters[f], {kFieldLayout[f]}});
-    const Format format = options.format;
-    const bool lines = format == Format::Jsonl;
-    const bool json = format == Format::Json || lines;
-    const char sep = format == Format::Tsv ? '\t' : ',';
+    return probes;
+}
 
+// What comes before the rows: the byte order mark when asked for, then JSON's opening bracket or
+// the delimited header row (JSON Lines has neither).
+std::string headOf(const ExportOptions& options)
+{
+    const Format format = options.format;
+    const char sep = separatorOf(format);
     std::string head;
     if (options.byteOrderMark)
         head += "\xEF\xBB\xBF";
     if (format == Format::Json) {
         head += '[';
-    } else if (!json) {
+    } else if (format != Format::Jsonl) {
         appendDelimitedUtf8(head, kOpusName, sep);
         for (auto name : kFieldNames) {
             head += sep;
@@ -192,6 +194,45 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
         }
         head += "\r\n";
     }
+    return head;
+}
+
+// One entry's row: a JSON object (every one of a JSON array but the first begins with its comma),
+// a line of JSON Lines, or a delimited line.
+void appendRow(std::string& out, const char* e, std::int32_t n, Format format)
+{
+    const bool lines = format == Format::Jsonl;
+    const char sep = separatorOf(format);
+    if (format == Format::Json || lines) {
+        out += lines ? "{\"opus\":" : ",\n{\"opus\":";
+        appendNumber(out, n);
+        for (std::size_t f = 0; f < FieldCount; ++f) {
+            out += ",\"";
+            out += kFieldNames[f];
+            out += "\":";
+            appendField(out, e, kFieldLayout[f], format, sep);
+        }
+        out += lines ? "}\n" : "}";
+    } else {
+        appendNumber(out, n);
+        for (std::size_t f = 0; f < FieldCount; ++f) {
+            out += sep;
+            appendField(out, e, kFieldLayout[f], format, sep);
+        }
+        out += "\r\n";
+    }
+}
+
+} // namespace
+
+std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& options, Sink& out, Progress* progress)
+{
+    const std::int32_t count = RecordFile::countFor(file.length(), false);
+    if (progress)
+        progress->total = count;
+    const std::vector<Probe> probes = filterProbes(options);
+    const Format format = options.format;
+    const std::string head = headOf(options);
     out.write(head.data(), head.size());
 
     // Each piece of work formats its entries on its own; JSON's commas between objects depend on
@@ -214,24 +255,7 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
                 continue;
             if (r.text.capacity() - r.text.size() < MaxRowBytes)
                 r.text.reserve(r.text.capacity() * 2);
-            if (json) {
-                r.text += lines ? "{\"opus\":" : ",\n{\"opus\":";
-                appendNumber(r.text, n);
-                for (std::size_t f = 0; f < FieldCount; ++f) {
-                    r.text += ",\"";
-                    r.text += kFieldNames[f];
-                    r.text += "\":";
-                    appendField(r.text, e, kFieldLayout[f], format, sep);
-                }
-                r.text += lines ? "}\n" : "}";
-            } else {
-                appendNumber(r.text, n);
-                for (std::size_t f = 0; f < FieldCount; ++f) {
-                    r.text += sep;
-                    appendField(r.text, e, kFieldLayout[f], format, sep);
-                }
-                r.text += "\r\n";
-            }
+            appendRow(r.text, e, n, format);
             ++r.rows;
         }
         r.last = job.last;

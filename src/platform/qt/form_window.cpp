@@ -379,94 +379,101 @@ void FormWindow::apply(const Control& c, QWidget* w)
     }
 
     switch (c.kind) {
-    case ControlKind::Button: {
-        auto* b = static_cast<QPushButton*>(w);
-        const QString caption = qtText(c.caption);
-        if (b->text() != caption) {
-            b->setText(caption);
-            // The access letter is shown, but the program presses the button itself (after the
-            // window's own key handling), so Qt must not.
-            b->setShortcut(QKeySequence());
-        }
-        break;
-    }
-    case ControlKind::Label: {
-        auto* l = static_cast<QLabel*>(w);
-        const QString caption = qtText(c.caption);
-        if (l->text() != caption)
-            l->setText(caption);
-        const Qt::Alignment across = c.centered ? Qt::AlignHCenter : c.rightAligned ? Qt::AlignRight : Qt::AlignLeft;
-        l->setAlignment(across | Qt::AlignTop);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, c.foreColor ? color(*c.foreColor) : QColor(Qt::black));
-        if (!c.transparent && c.backColor)
-            pal.setColor(QPalette::Window, color(*c.backColor));
-        l->setPalette(pal);
-        l->setAutoFillBackground(!c.transparent && c.backColor);
-        // Over a picture, a transparent label's text gets a halo of the window's colour, so that
-        // it stays readable where the picture is busy behind it.
-        if (c.transparent && !m_form.backgroundPicture().empty() && !l->graphicsEffect()) {
-            auto* halo = new QGraphicsDropShadowEffect(l);
-            halo->setOffset(0, 0);
-            halo->setBlurRadius(8);
-            halo->setColor(color(m_form.backColor()));
-            l->setGraphicsEffect(halo);
-        }
-        break;
-    }
-    case ControlKind::TextBox: {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Text, c.foreColor ? color(*c.foreColor) : QColor(Qt::black));
-        pal.setColor(QPalette::Base, c.backColor ? color(*c.backColor) : QColor(Qt::white));
-        w->setPalette(pal);
-        if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
-            t->setReadOnly(c.readOnly);
-            const QString text = qtLines(c.text);
-            if (t->toPlainText() != text) {
-                int cursor = t->textCursor().position();
-                t->setPlainText(text);
-                QTextCursor tc = t->textCursor();
-                tc.setPosition(std::min<int>(cursor, static_cast<int>(text.size())));
-                t->setTextCursor(tc);
-            }
-        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            e->setReadOnly(c.readOnly);
-            e->setMaxLength(c.maxLength > 0 ? c.maxLength : 32767);
-            const QString text = qtText(c.text);
-            if (e->text() != text) {
-                e->setText(text);
-                e->setCursorPosition(0);
-            }
-        }
-        break;
-    }
-    case ControlKind::ComboBox: {
-        auto* combo = static_cast<QComboBox*>(w);
-        applyItems(c, combo);
-        const QString text = qtText(c.text);
-        if (combo->currentText() != text) {
-            combo->setEditText(text);
-            combo->lineEdit()->setCursorPosition(0);
-        }
-        if (c.maxLength > 0)
-            combo->lineEdit()->setMaxLength(c.maxLength);
-        break;
-    }
+    case ControlKind::Button: applyButton(c, static_cast<QPushButton*>(w)); break;
+    case ControlKind::Label: applyLabel(c, static_cast<QLabel*>(w)); break;
+    case ControlKind::TextBox: applyTextBox(c, w); break;
+    case ControlKind::ComboBox: applyComboBox(c, static_cast<QComboBox*>(w)); break;
     case ControlKind::Image:
-    case ControlKind::PictureBox: {
-        auto* l = static_cast<QLabel*>(w);
-        l->setFrameStyle(c.border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-        // A stretched box shows its picture as large as the box holds it, its shape kept, whole
-        // and centred; the others show it at its own size (zoomed with the window).
-        l->setScaledContents(false);
-        l->setAlignment(c.stretch ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
-        applyPicture(c, l);
-        break;
-    }
+    case ControlKind::PictureBox: applyPictureBox(c, static_cast<QLabel*>(w)); break;
     }
     w->setEnabled(c.enabled);
     w->setVisible(c.visible);
     --m_updating;
+}
+
+void FormWindow::applyButton(const Control& c, QPushButton* b)
+{
+    const QString caption = qtText(c.caption);
+    if (b->text() != caption) {
+        b->setText(caption);
+        // The access letter is shown, but the program presses the button itself (after the
+        // window's own key handling), so Qt must not.
+        b->setShortcut(QKeySequence());
+    }
+}
+
+void FormWindow::applyLabel(const Control& c, QLabel* l)
+{
+    const QString caption = qtText(c.caption);
+    if (l->text() != caption)
+        l->setText(caption);
+    const Qt::Alignment across = c.centered ? Qt::AlignHCenter : c.rightAligned ? Qt::AlignRight : Qt::AlignLeft;
+    l->setAlignment(across | Qt::AlignTop);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, c.foreColor ? color(*c.foreColor) : QColor(Qt::black));
+    if (!c.transparent && c.backColor)
+        pal.setColor(QPalette::Window, color(*c.backColor));
+    l->setPalette(pal);
+    l->setAutoFillBackground(!c.transparent && c.backColor);
+    // Over a picture, a transparent label's text gets a halo of the window's colour, so that
+    // it stays readable where the picture is busy behind it.
+    if (c.transparent && !m_form.backgroundPicture().empty() && !l->graphicsEffect()) {
+        auto* halo = new QGraphicsDropShadowEffect(l);
+        halo->setOffset(0, 0);
+        halo->setBlurRadius(8);
+        halo->setColor(color(m_form.backColor()));
+        l->setGraphicsEffect(halo);
+    }
+}
+
+// A text box is a line edit, or a plain text edit when it has several lines.
+void FormWindow::applyTextBox(const Control& c, QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Text, c.foreColor ? color(*c.foreColor) : QColor(Qt::black));
+    pal.setColor(QPalette::Base, c.backColor ? color(*c.backColor) : QColor(Qt::white));
+    w->setPalette(pal);
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        t->setReadOnly(c.readOnly);
+        const QString text = qtLines(c.text);
+        if (t->toPlainText() != text) {
+            int cursor = t->textCursor().position();
+            t->setPlainText(text);
+            QTextCursor tc = t->textCursor();
+            tc.setPosition(std::min<int>(cursor, static_cast<int>(text.size())));
+            t->setTextCursor(tc);
+        }
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setReadOnly(c.readOnly);
+        e->setMaxLength(c.maxLength > 0 ? c.maxLength : 32767);
+        const QString text = qtText(c.text);
+        if (e->text() != text) {
+            e->setText(text);
+            e->setCursorPosition(0);
+        }
+    }
+}
+
+void FormWindow::applyComboBox(const Control& c, QComboBox* combo)
+{
+    applyItems(c, combo);
+    const QString text = qtText(c.text);
+    if (combo->currentText() != text) {
+        combo->setEditText(text);
+        combo->lineEdit()->setCursorPosition(0);
+    }
+    if (c.maxLength > 0)
+        combo->lineEdit()->setMaxLength(c.maxLength);
+}
+
+void FormWindow::applyPictureBox(const Control& c, QLabel* l)
+{
+    l->setFrameStyle(c.border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+    // A stretched box shows its picture as large as the box holds it, its shape kept, whole
+    // and centred; the others show it at its own size (zoomed with the window).
+    l->setScaledContents(false);
+    l->setAlignment(c.stretch ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    applyPicture(c, l);
 }
 
 void FormWindow::applyItems(const Control& c, QComboBox* combo)

@@ -15,6 +15,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
 
 namespace melodrion {
@@ -87,7 +88,13 @@ private:
     void buildMenus();
     void buildStatusBar();
     QWidget* makeWidget(const Control& c);
+    // Shows the control's state on its widget: what every kind has, then what its kind has.
     void apply(const Control& c, QWidget* w);
+    void applyButton(const Control& c, QPushButton* b);
+    void applyLabel(const Control& c, QLabel* l);
+    void applyTextBox(const Control& c, QWidget* w);
+    void applyComboBox(const Control& c, QComboBox* combo);
+    void applyPictureBox(const Control& c, QLabel* l);
     void applyItems(const Control& c, QComboBox* combo);
     void applyPicture(const Control& c, QLabel* label);
     void updateDatePanel();
