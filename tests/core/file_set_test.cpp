@@ -158,7 +158,8 @@ TEST_F(Writes, AStrayPreparedFileOfAKilledRunIsReused)
     EXPECT_EQ(names(), std::set<std::string>{"a.doc"});
 }
 
-// A set of n files, the last of them new to the set, committed with every step of the write layer
+// A set of n files, the first of them new to the set (so that a rename failing after it must
+// remove it, there being no old version to put back), committed with every step of the write layer
 // made to fail or killed in turn. Whatever the step, after the failure (or after the next start's
 // recovery, for a kill) the set is the old one whole or the new one whole, and nothing else is left:
 // no prepared file, no old version beside a name, no record.
@@ -169,7 +170,7 @@ protected:
     {
         for (const auto& e : fs::directory_iterator(m_dir))
             fs::remove_all(e.path());
-        for (int i = 0; i + 1 < n; ++i)
+        for (int i = 1; i < n; ++i)
             put(file(i), "old " + std::to_string(i));
     }
     // File i's new content grows with i, so that the files differ in size as well.
@@ -191,10 +192,10 @@ protected:
         bool isOld = true, isNew = true;
         for (int i = 0; i < n; ++i) {
             newNames.insert(file(i));
-            if (i + 1 < n)
+            if (i > 0)
                 oldNames.insert(file(i));
             const std::string now = fs::exists(at(file(i))) ? get(file(i)) : "<none>";
-            isOld = isOld && now == (i + 1 < n ? "old " + std::to_string(i) : "<none>");
+            isOld = isOld && now == (i > 0 ? "old " + std::to_string(i) : "<none>");
             isNew = isNew && now == newContent(i);
         }
         if (isOld)
