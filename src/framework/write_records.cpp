@@ -190,23 +190,36 @@ void recoverSet(const std::vector<Item>& items, std::set<fs::path>& folders)
     }
 }
 
+// The file an item names (its name, device and inode in its first three fields), opened only when
+// it is still that regular file: a file put at the name since the record was written is not ours
+// to cut or mend. -1 otherwise.
+int openRecordedFile(const Item& item, int flags, struct stat& st)
+{
+    const int fd = ::open(item.fields[0].c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == static_cast<dev_t>(std::strtoull(item.fields[1].c_str(), nullptr, 10)) &&
+        st.st_ino == static_cast<ino_t>(std::strtoull(item.fields[2].c_str(), nullptr, 10)))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
 // Appends: each file is cut back to the length it had when its last append was done.
 void recoverAppends(const std::vector<Item>& items)
 {
     for (const Item& item : items) {
         if (item.tag != 'F' || item.fields.size() != 4)
             continue;
-        const fs::path target = item.fields[0];
-        const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        const int fd = openRecordedFile(item, O_WRONLY, st);
         if (fd < 0)
             continue;
-        struct stat st {};
         const off_t kept = static_cast<off_t>(item.number(3));
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_dev == static_cast<dev_t>(std::strtoull(item.fields[1].c_str(), nullptr, 10)) &&
-            st.st_ino == static_cast<ino_t>(std::strtoull(item.fields[2].c_str(), nullptr, 10)) && st.st_size > kept) {
-            steps::ftruncate(fd, kept, target.c_str());
-            steps::fsync(fd, target.c_str());
+        if (st.st_size > kept) {
+            steps::ftruncate(fd, kept, item.fields[0].c_str());
+            steps::fsync(fd, item.fields[0].c_str());
         }
         ::close(fd);
     }
@@ -218,27 +231,23 @@ void recoverEntry(const std::vector<Item>& items)
     for (const Item& item : items) {
         if (item.tag != 'W' || item.fields.size() != 7)
             continue;
-        const fs::path target = item.fields[0];
-        const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        const int fd = openRecordedFile(item, O_RDWR, st);
         if (fd < 0)
             continue;
-        struct stat st {};
+        const char* target = item.fields[0].c_str();
         const off_t position = static_cast<off_t>(item.number(3));
         const off_t oldLength = static_cast<off_t>(item.number(4));
         const std::string& oldBytes = item.fields[5];
         const std::string& newBytes = item.fields[6];
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_dev == static_cast<dev_t>(std::strtoull(item.fields[1].c_str(), nullptr, 10)) &&
-            st.st_ino == static_cast<ino_t>(std::strtoull(item.fields[2].c_str(), nullptr, 10))) {
-            std::string now(newBytes.size(), '\0');
-            const ssize_t got = ::pread(fd, now.data(), now.size(), position);
-            if (got != static_cast<ssize_t>(now.size()) || now != newBytes) {
-                if (!oldBytes.empty())
-                    steps::pwrite(fd, oldBytes.data(), oldBytes.size(), position, target.c_str());
-                if (st.st_size > oldLength)
-                    steps::ftruncate(fd, oldLength, target.c_str());
-                steps::fsync(fd, target.c_str());
-            }
+        std::string now(newBytes.size(), '\0');
+        const ssize_t got = ::pread(fd, now.data(), now.size(), position);
+        if (got != static_cast<ssize_t>(now.size()) || now != newBytes) {
+            if (!oldBytes.empty())
+                steps::pwrite(fd, oldBytes.data(), oldBytes.size(), position, target);
+            if (st.st_size > oldLength)
+                steps::ftruncate(fd, oldLength, target);
+            steps::fsync(fd, target);
         }
         ::close(fd);
     }
