@@ -206,7 +206,7 @@ private:
     const InputText& m_in;
     const ImportOptions& m_o;
     std::function<void(const CatalogRecord&, StoreCounts)> m_take;
-    const Report& m_report;
+    Report m_report; // held, not referred to: a piece's reports go to a function made for that piece alone
     std::int64_t m_quietUpTo;
     int m_depth = 0;
     int m_skipping = 0; // objects and arrays open inside a value that is passed over
@@ -346,6 +346,20 @@ struct PieceRows {
     std::string failure; // the first faulty row's fault; the rows before it are converted
 };
 
+// The rows of a piece read on a worker: converted into the piece's own entries, its reports kept
+// for the writer to tell in row order.
+JsonRows rowsOfPiece(const InputText& in, const ImportOptions& o, std::int64_t firstRow, PieceRows& r)
+{
+    return JsonRows(
+        in, o, firstRow,
+        [&r](const CatalogRecord& record, StoreCounts c) {
+            r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
+            ++r.count;
+            r.counts += c;
+        },
+        [&r](const std::string& line) { r.reports.push_back(line); }, 0);
+}
+
 // JSON Lines cut into pieces of whole lines, each line's row and line counted.
 struct LinePiece {
     std::size_t begin = 0, end = 0;
@@ -373,14 +387,7 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
         array.append(text.substr(piece.begin, piece.end - piece.begin));
         array += ']';
         r.entries.reserve(static_cast<std::size_t>(piece.rows) * RecordLength);
-        const Report collect = [&](const std::string& line) { r.reports.push_back(line); };
-        JsonRows rows(in, o, piece.firstRow,
-                      [&](const CatalogRecord& record, StoreCounts c) {
-                          r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
-                          ++r.count;
-                          r.counts += c;
-                      },
-                      collect, 0);
+        JsonRows rows = rowsOfPiece(in, o, piece.firstRow, r);
         if (!nlohmann::json::sax_parse(array.data(), array.data() + array.size(), &rows))
             throw ParseInOneGo{};
         r.lastRow = piece.firstRow + piece.rows - 1;
@@ -436,14 +443,7 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
     if (progress)
         progress->total = static_cast<std::int64_t>(text.size());
     auto parse = [&](LinePiece& piece, PieceRows& r) {
-        const Report collect = [&](const std::string& line) { r.reports.push_back(line); };
-        JsonRows rows(in, o, piece.firstRow,
-                      [&](const CatalogRecord& record, StoreCounts c) {
-                          r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
-                          ++r.count;
-                          r.counts += c;
-                      },
-                      collect, 0);
+        JsonRows rows = rowsOfPiece(in, o, piece.firstRow, r);
         std::int64_t line = piece.firstLine, row = piece.firstRow;
         for (std::size_t at = piece.begin; at < piece.end; ++line) {
             const void* nl = std::memchr(text.data() + at, '\n', piece.end - at);
