@@ -8,7 +8,7 @@
 #include "program.h"
 #include "program_icon.h"
 #include "qt_platform.h"
-#include "record_window/catalogue_folder.h"
+#include "catalogue/catalogue_folder.h"
 
 #include <QApplication>
 

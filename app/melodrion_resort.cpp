@@ -4,9 +4,9 @@
 //   melodrion-resort --by composer|identity FILE
 
 #include "framework/command_line.h"
-#include "maintenance/resort.h"
+#include "catalogue/resort.h"
 #include "framework/command_line.h"
-#include "record_window/catalogue_folder.h"
+#include "catalogue/catalogue_folder.h"
 
 #include "storage/catalog_record.h"
 

@@ -5,7 +5,7 @@
 #include "platform/script/scenario.h"
 #include "platform/script/script_platform.h"
 #include "program.h"
-#include "record_window/catalogue_folder.h"
+#include "catalogue/catalogue_folder.h"
 
 #include <csignal>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "exchange/stats.h"
 #include "exchange/text.h"
 #include "framework/codepage.h"
-#include "maintenance/resort.h"
+#include "catalogue/resort.h"
 #include "storage/record_file.h"
 
 #include <nlohmann/json.hpp>

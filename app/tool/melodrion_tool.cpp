@@ -6,7 +6,7 @@
 
 #include "framework/errors.h"
 #include "framework/version.h"
-#include "record_window/catalogue_folder.h"
+#include "catalogue/catalogue_folder.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "delimited.h"
 #include "ordered_work.h"
-#include "search/match.h"
+#include "catalogue/match.h"
 #include "storage/record_scanner.h"
 #include "text.h"
 

@@ -1,7 +1,7 @@
 #include "facts.h"
 
 #include "framework/codepage.h"
-#include "maintenance/media_counter.h"
+#include "catalogue/media_counter.h"
 #include "storage/record_scanner.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "stats.h"
 
-#include "maintenance/media_counter.h"
+#include "catalogue/media_counter.h"
 #include "framework/codepage.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resort.h"
+#include "catalogue/resort.h"
 
 namespace melodrion {
 

@@ -1,5 +1,5 @@
 #include "maintenance.h"
-#include "media_counter.h"
+#include "catalogue/media_counter.h"
 
 #include "framework/application.h"
 #include "platform/number_text.h"

@@ -9,8 +9,8 @@
 #include "framework/write_steps.h"
 #include "multi/frm_multi_names.h"
 #include "search/find_family.h"
-#include "search/match.h"
-#include "search/matches_ahead.h"
+#include "catalogue/match.h"
+#include "catalogue/matches_ahead.h"
 #include "storage/record_scanner.h"
 
 #include <cerrno>

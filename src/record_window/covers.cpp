@@ -1,7 +1,7 @@
 // The media icon beside the Identity field, the cover panel and the enlarged covers.
 #include "covers.h"
 
-#include "cover_key.h"
+#include "catalogue/cover_key.h"
 #include "cover_windows/frm_cover_picture.h"
 #include "frm_istoriki.h"
 #include "framework/application.h"

@@ -2,7 +2,7 @@
 
 #include "covers.h"
 
-#include "catalogue_folder.h"
+#include "catalogue/catalogue_folder.h"
 
 #include "framework/application.h"
 #include "framework/codepage.h"

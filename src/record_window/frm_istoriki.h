@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/install_folders.h"
 #include "framework/counting_caption.h"
 #include "framework/form.h"
 #include "storage/catalog_record.h"
@@ -10,9 +11,6 @@
 #include <string>
 
 namespace melodrion {
-
-constexpr const char* InstallDir = "C:\\Program Files\\Melodrion400";
-constexpr const char* CoversDir = "C:\\Program Files\\Melodrion400\\Covers";
 
 // Twips of the record window's views.
 constexpr int ShrunkHeight = 5500;

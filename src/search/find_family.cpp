@@ -5,7 +5,7 @@
 #include "printing/print_selection.h"
 #include "record_window/frm_istoriki.h"
 #include "record_window/frm_istoriki_names.h"
-#include "search/matches_ahead.h"
+#include "catalogue/matches_ahead.h"
 #include "storage/record_scanner.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "match.h"
+#include "catalogue/match.h"
 #include "search_member.h"
 #include "storage/catalog_record.h"
 

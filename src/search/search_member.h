@@ -1,6 +1,6 @@
 #pragma once
 
-#include "match.h"
+#include "catalogue/match.h"
 #include "storage/catalog_record.h"
 
 #include <optional>

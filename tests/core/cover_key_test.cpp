@@ -1,4 +1,4 @@
-#include "record_window/cover_key.h"
+#include "catalogue/cover_key.h"
 
 #include "storage/catalog_record.h"
 

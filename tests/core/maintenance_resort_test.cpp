@@ -1,7 +1,7 @@
 #include "framework/codepage.h"
 #include "framework/errors.h"
 #include "framework/safe_copy.h"
-#include "maintenance/resort.h"
+#include "catalogue/resort.h"
 #include "storage/catalog_record.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "framework/errors.h"
-#include "maintenance/media_counter.h"
+#include "catalogue/media_counter.h"
 #include "printing/print_range.h"
 #include "search/find_family.h"
-#include "search/matches_ahead.h"
+#include "catalogue/matches_ahead.h"
 #include "storage/record_file.h"
 #include "storage/record_scanner.h"
 

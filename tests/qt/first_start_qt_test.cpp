@@ -4,7 +4,7 @@
 #include "program_fixture.h"
 
 #include "program_icon.h"
-#include "record_window/catalogue_folder.h"
+#include "catalogue/catalogue_folder.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "catalogue_folder.h"
 
-#include "frm_istoriki.h"
+#include "install_folders.h"
 #include "framework/codepage.h"
 #include "framework/errors.h"
 #include "framework/registry.h"

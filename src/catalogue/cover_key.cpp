@@ -1,6 +1,6 @@
 #include "cover_key.h"
 
-#include "frm_istoriki.h"
+#include "install_folders.h"
 
 namespace melodrion {
 

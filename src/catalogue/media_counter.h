@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/match.h"
+#include "catalogue/match.h"
 #include "storage/catalog_record.h"
 
 namespace melodrion {

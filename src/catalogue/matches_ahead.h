@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/match.h"
+#include "catalogue/match.h"
 #include "storage/entries_ahead.h"
 
 #include <vector>
