@@ -17,8 +17,10 @@ namespace melodrion {
 std::unique_ptr<Application> makeProgram(Platform& platform, PathMap paths)
 {
     auto app = std::make_unique<Application>(platform, std::move(paths));
+    // The catalogue both windows show, one at a time.
+    auto catalogue = std::make_shared<Catalogue>();
     // Bound before the window is added, which keeps its design as it then stands.
-    auto record = std::make_unique<FrmIstoriki>(*app);
+    auto record = std::make_unique<FrmIstoriki>(*app, catalogue);
     installFinds(*record);
     installPrinting(*record);
     installMaintenance(*record);
@@ -26,7 +28,7 @@ std::unique_ptr<Application> makeProgram(Platform& platform, PathMap paths)
     app->add(std::move(record));
     app->add(std::make_unique<FrmSplash>(*app));
     addCoverWindows(*app);
-    addMultiWindow(*app);
+    addMultiWindow(*app, catalogue);
     addAuxiliaryWindows(*app);
     return app;
 }

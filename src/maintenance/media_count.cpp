@@ -88,9 +88,9 @@ void countMedia(FrmIstoriki& w)
     // Counted in 32 bits: a catalogue of more than 32767 entries is counted whole too. Whether
     // each entry makes the count grow is worked out ahead on other threads, so this walk does
     // little more than show the entries.
-    RecordScanner scanner(w.recordFile());
-    const std::int32_t last = w.RecordCount;
-    EntriesAhead<MediaGrowth> ahead(w.recordFile(), MediaGrowth(filter), last);
+    RecordScanner scanner(w.cursor().file());
+    const std::int32_t last = w.cursor().RecordCount;
+    EntriesAhead<MediaGrowth> ahead(w.cursor().file(), MediaGrowth(filter), last);
     ProgressText status;
     for (std::int32_t n = 1; n <= last; ++n) {
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
@@ -98,10 +98,10 @@ void countMedia(FrmIstoriki& w)
         // thousands of entries a second, and a desktop's boxes cost far more to change than an
         // entry to count); the media icon is chosen for the entry that stays on screen. The record
         // buffer takes only the entries the boxes show: ShowCR reads it afresh after the walk.
-        w.CurrentNo = n;
+        w.cursor().CurrentNo = n;
         if ((n % BoxesEvery == 1 && p.frameDue()) || n == last) {
-            std::memcpy(w.RecordBuffer.bytes(), scanner.entry(n), RecordLength);
-            w.showInBoxes(w.RecordBuffer);
+            std::memcpy(w.cursor().RecordBuffer.bytes(), scanner.entry(n), RecordLength);
+            w.showInBoxes(w.cursor().RecordBuffer);
         }
         w.setPlainCaption();
         bool grew = false;
@@ -137,7 +137,7 @@ void countMedia(FrmIstoriki& w)
 
     w.setStatus(2, "");
     if (filtered) {
-        w.CurrentNo = 1;
+        w.cursor().CurrentNo = 1;
         w.ShowCR();
     }
 }

@@ -81,7 +81,7 @@ char* putLine(char* to, const char* entry, const ExportKind& k, bool full, std::
 std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std::string& filter, OutputFile& out)
 {
     std::optional<RecordScanner> scanner;
-    skipIfItFails([&] { scanner.emplace(w.recordFile()); });
+    skipIfItFails([&] { scanner.emplace(w.cursor().file()); });
     static const std::string blankEntry(RecordLength, ' '); // an entry that cannot be read
     const FieldLayout& identity = kFieldLayout[static_cast<std::size_t>(Field::Identity)];
     std::int64_t saved = 0;
@@ -89,26 +89,26 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
     std::string status = "Examining/Saving... Opus No <";
     const std::size_t statusHead = status.size();
     const char* e = blankEntry.data();
-    w.CurrentNo = 0;
-    for (std::int64_t i = 1; i <= w.RecordCount; ++i) {
-        ++w.CurrentNo;
+    w.cursor().CurrentNo = 0;
+    for (std::int64_t i = 1; i <= w.cursor().RecordCount; ++i) {
+        ++w.cursor().CurrentNo;
         e = blankEntry.data();
         if (scanner)
-            skipIfItFails([&] { e = scanner->entry(w.CurrentNo); });
+            skipIfItFails([&] { e = scanner->entry(w.cursor().CurrentNo); });
         if (!filter.empty() && !occursIn({e + identity.offset, identity.width}, filter, rare))
             continue;
         if (!filter.empty())
             ++saved;
         char* line = out.room(LineMost);
-        out.advance(static_cast<std::size_t>(putLine(line, e, k, full, w.CurrentNo) - line));
+        out.advance(static_cast<std::size_t>(putLine(line, e, k, full, w.cursor().CurrentNo) - line));
         status.resize(statusHead);
-        appendNumberText(status, w.CurrentNo);
+        appendNumberText(status, w.cursor().CurrentNo);
         status += '>';
         w.setStatus(2, status);
     }
     // The record buffer ends holding the last entry examined, as if each had been read into it.
-    if (w.RecordCount >= 1)
-        std::memcpy(w.RecordBuffer.bytes(), e, RecordLength);
+    if (w.cursor().RecordCount >= 1)
+        std::memcpy(w.cursor().RecordBuffer.bytes(), e, RecordLength);
     return saved;
 }
 

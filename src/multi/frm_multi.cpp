@@ -21,26 +21,6 @@ namespace {
 constexpr const char* IdleCaption = "Melodrion 5.0x64 - My Music Collection";
 
 std::string fieldText(const CatalogRecord& r, Field f) { return std::string(r.field(f)); }
-
-// The long result line of a row: columns 2 to 5, then 1, then the closing rule.
-void writeLongLine(OutputFile& out, const std::array<std::string, FrmMulti::PageColumns>& row)
-{
-    static const std::string closing = "   " + std::string(80, '_') + "\r\n";
-    for (std::size_t c : {1, 2, 3, 4, 0})
-        out.write(row[c]);
-    out.write(closing);
-}
-
-// The short result line: Composer, Title, Orchestra, Soloists, trimmed, three blanks apart.
-void writeShortLine(OutputFile& out, const std::array<std::string, FrmMulti::PageColumns>& row)
-{
-    out.write(trimBlanks(row[5]));
-    for (std::size_t c : {6, 2, 3}) {
-        out.write("   ");
-        out.write(trimBlanks(row[c]));
-    }
-    out.write("\r\n");
-}
 } // namespace
 
 std::string recordedText(std::int32_t currentNo)
@@ -60,13 +40,14 @@ void exportAndTell(FrmMulti& w)
     try {
         w.Export();
     } catch (const WriteFailure& f) {
-        w.setStatus(2, notRecordedText(w.CurrentNo, describe(f)));
+        w.setStatus(2, notRecordedText(w.cursor().CurrentNo, describe(f)));
         throw;
     }
-    w.setStatus(2, recordedText(w.CurrentNo));
+    w.setStatus(2, recordedText(w.cursor().CurrentNo));
 }
 
-FrmMulti::FrmMulti(Application& app) : Form(app, multi_window::Window)
+FrmMulti::FrmMulti(Application& app, std::shared_ptr<Catalogue> catalogue)
+    : Form(app, multi_window::Window), m_catalogue(std::move(catalogue)), m_cursor(*m_catalogue)
 {
     setBackColor({255, 255, 192});
     // The size is where the window opens; a person may make it larger or maximise it to see
@@ -149,18 +130,11 @@ void FrmMulti::buildMenus()
 
 DrawingArea& FrmMulti::drawing() { return app().platform().drawingArea(*this); }
 
-RecordFile& FrmMulti::recordFile()
-{
-    if (!m_file)
-        throw Failure(Condition::General, "the record file is not open");
-    return *m_file;
-}
-
 void FrmMulti::closeRecordFile()
 {
-    if (m_file) {
+    if (m_catalogue->isOpen()) {
         app().removeOpenFileCloser(this);
-        m_file.reset();
+        m_catalogue->close();
     }
 }
 
@@ -170,40 +144,31 @@ void FrmMulti::onLoad()
         app().unload(*record);
     const PathMap& paths = app().paths();
     closeRecordFile();
-    m_file = std::make_unique<RecordFile>(paths.host(RecordFileName));
-    app().addOpenFileCloser(this, [this] { m_file.reset(); });
-    CurrentNo = 1;
-    RecordCount = m_file->count();
+    m_cursor.start(paths.host(RecordFileName));
+    app().addOpenFileCloser(this, [this] { m_catalogue->close(); });
     ensureDirectory(paths.host("C:\\Program Files"));
     ensureDirectory(paths.host(InstallDir));
     setMenuEnabled(multi_window::PrintShownItem, false);
     setMenuEnabled(multi_window::SaveShownItem, false);
     // A new load starts idle: nothing listed, nothing in the page buffer, no page printed.
     ClearArrays();
-    PageCounter = 0;
-    SearchLabel.clear();
+    m_page.PageCounter = 0;
+    m_page.SearchLabel.clear();
     drawing().clear();
 }
 
 void FrmMulti::onUnload() { closeRecordFile(); }
 
-std::string& FrmMulti::cell(int row, int column)
-{
-    if (row < 1 || row > PageRows || column < 1 || column > PageColumns)
-        throw Failure(Condition::SubscriptOutOfRange, "Subscript out of range");
-    return PageBuffer[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-}
-
 void FrmMulti::ShowCR()
 {
-    recordFile().read(CurrentNo, RecordBuffer);
+    m_cursor.read();
     listRecordBuffer();
 }
 
 void FrmMulti::listRecordBuffer()
 {
-    ++PageRow;
-    const CatalogRecord& r = RecordBuffer;
+    ++m_page.PageRow;
+    const CatalogRecord& r = m_cursor.RecordBuffer;
     DrawingArea& area = drawing();
     // A search lists thousands of entries: the lines and cells are made in kept room.
     m_line.assign(r.field(Field::Identity)).append(5, ' ').append(r.field(Field::Composer)).append(5, ' ');
@@ -212,69 +177,48 @@ void FrmMulti::listRecordBuffer()
     area.printText(r.field(Field::Orchestra));
     area.printText(r.field(Field::Soloists));
     area.printItems({PrintItem::Text(fieldText(r, Field::Cover)), PrintItem::TabTo(120), PrintItem::Text("Opus No ="),
-                     PrintItem::Number(CurrentNo)});
-
-    std::string& first = cell(PageRow, 1); // a ninth row fails here, after the text lines
-    first.assign(r.field(Field::Identity)).append(35, ' ').append("Opus No =");
-    appendNumberText(first, CurrentNo);
-    cell(PageRow, 2).assign(r.field(Field::Composer)).append("  ").append(r.field(Field::Title));
-    cell(PageRow, 3).assign(r.field(Field::Orchestra));
-    cell(PageRow, 4).assign(r.field(Field::Soloists));
-    cell(PageRow, 5).assign(r.field(Field::Cover));
-    cell(PageRow, 6).assign(r.field(Field::Composer));
-    cell(PageRow, 7).assign(r.field(Field::Title));
+                     PrintItem::Number(m_cursor.CurrentNo)});
+    m_page.fill(r, m_cursor.CurrentNo); // a ninth row fails here, after the text lines
 
     area.printText(rule('_'));
     static const std::string head = std::string(IdleCaption) + " - Opus No: ";
-    setCaption(m_listedCaption, head, CurrentNo, RecordCount);
+    setCaption(m_listedCaption, head, m_cursor.CurrentNo, m_cursor.RecordCount);
 }
 
 void FrmMulti::ShowSRN()
 {
     static const std::string head = std::string(IdleCaption) + " - Searching Opus #: ";
-    setCaption(m_searchCaption, head, SearchCounter, RecordCount);
+    setCaption(m_searchCaption, head, m_cursor.SearchCounter, m_cursor.RecordCount);
 }
 
 void FrmMulti::showCA() { setCaption(IdleCaption); }
 
-void FrmMulti::ClearArrays()
-{
-    for (auto& row : PageBuffer)
-        for (auto& cellText : row)
-            cellText.clear();
-    PageRow = 0;
-}
+void FrmMulti::ClearArrays() { m_page.clear(); }
 
 void FrmMulti::PrintRecords()
 {
     setMenuEnabled(multi_window::SaveShownItem, false);
     Printer& p = app().platform().printer();
     p.setFont(PrintFont, PrintPoints);
-    ++PageCounter;
+    ++m_page.PageCounter;
     p.printEmptyLine();
     p.printItems({PrintItem::Text("Melodrion 5.0x64 - My Music Collection: Printed on " + printedAt(app().platform()))});
-    for (PageRow = 1; PageRow <= PageRows; ++PageRow) {
+    for (int& row = m_page.PageRow = 1; row <= PageRows; ++row) {
         p.printItems({PrintItem::Text(rule('_'))});
         p.printEmptyLine();
         for (int column = 1; column <= 5; ++column)
-            p.printItems({PrintItem::Text(cell(PageRow, column))});
+            p.printItems({PrintItem::Text(cell(row, column))});
         p.printItems({PrintItem::Text(rule('_'))});
     }
     p.printEmptyLine();
-    p.printItems({PrintItem::Text(SearchLabel + " Page " + numberText(PageCounter))});
+    p.printItems({PrintItem::Text(m_page.SearchLabel + " Page " + numberText(m_page.PageCounter))});
     ClearArrays();
 }
 
 void FrmMulti::Export()
 {
     const PathMap& paths = app().paths();
-    auto writePage = [this](OutputFile& longFile, OutputFile& shortFile) {
-        // Written straight from the page's cells into the files' buffers.
-        for (PageRow = 1; PageRow <= PageRows; ++PageRow)
-            writeLongLine(longFile, PageBuffer[static_cast<std::size_t>(PageRow - 1)]);
-        for (PageRow = 1; PageRow <= PageRows; ++PageRow)
-            writeShortLine(shortFile, PageBuffer[static_cast<std::size_t>(PageRow - 1)]);
-    };
+    auto writePage = [this](OutputFile& longFile, OutputFile& shortFile) { m_page.write(longFile, shortFile); };
     // The two files take the page together or not at all: a file that cannot take its eight lines
     // leaves both at their length before the page.
     if (!m_pageFailure.empty())

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "catalogue/cursor.h"
+#include "catalogue/result_page.h"
 #include "framework/counting_caption.h"
 #include "framework/form.h"
-#include "storage/catalog_record.h"
-#include "storage/record_file.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,14 +19,14 @@ constexpr const char* LongResultFile = "C:\\Program Files\\Melodrion400\\MySearc
 constexpr const char* ShortResultFile = "C:\\Program Files\\Melodrion400\\SearchShort.doc";
 
 // The multi window: lists every entry a search finds, one below the other, and keeps the entries of
-// the page on screen, eight at most, in PageBuffer for printing and saving. It reads the record file
-// through a handle of its own; the record window is unloaded while it shows.
+// the page on screen, eight at most, in its result page for printing and saving. It opens the
+// catalogue's record file as it loads; the record window is unloaded while it shows.
 class FrmMulti : public Form {
 public:
-    static constexpr int PageRows = 8;
-    static constexpr int PageColumns = 7;
+    static constexpr int PageRows = ResultPage::Rows;
+    static constexpr int PageColumns = ResultPage::Columns;
 
-    explicit FrmMulti(Application& app);
+    FrmMulti(Application& app, std::shared_ptr<Catalogue> catalogue);
     ~FrmMulti() override;
 
     // Reads entry CurrentNo, lists it below what is drawn, fills the next row of PageBuffer and
@@ -58,24 +57,16 @@ public:
     // Syncs and closes the files held; a failure is told in panel 2.
     void releaseResultFiles();
 
-    // Cell of PageBuffer, rows and columns counted from 1; any other row fails with SubscriptOutOfRange.
-    std::string& cell(int row, int column);
+    // Cell of the result page, rows and columns counted from 1; any other row fails with SubscriptOutOfRange.
+    std::string& cell(int row, int column) { return m_page.cell(row, column); }
 
     DrawingArea& drawing();
-    RecordFile& recordFile();
     void closeRecordFile();
 
-    // The window's state, shared with its searches and exports.
-    std::int32_t CurrentNo = 1;
-    std::int32_t RecordCount = 1;
-    std::int32_t SearchCounter = 0;
-    // Rows filled; Export leaves it at 9, as its row loop ends.
-    int PageRow = 0;
-    // Pages printed in the current search. Kept 32-bit: a search may print more pages than 32767.
-    std::int32_t PageCounter = 0;
-    std::string SearchLabel;
-    CatalogRecord RecordBuffer;
-    std::array<std::array<std::string, PageColumns>, PageRows> PageBuffer;
+    // Where the window stands in the catalogue, and the page of results it shows, which its
+    // searches and exports move and fill.
+    Cursor& cursor() { return m_cursor; }
+    ResultPage& page() { return m_page; }
 
     void onLoad() override;
     void onUnload() override;
@@ -90,7 +81,9 @@ private:
     void printShown();
     void saveShown();
 
-    std::unique_ptr<RecordFile> m_file;
+    std::shared_ptr<Catalogue> m_catalogue;
+    Cursor m_cursor;
+    ResultPage m_page;
     CountingCaption m_searchCaption;
     CountingCaption m_listedCaption; // ShowCR's caption as last made
     std::string m_line;              // ShowCR's first line, made in kept room
@@ -105,7 +98,7 @@ private:
 
 // The searches and the exports of the multi window, bound to its menu items by name.
 // The multi window, its searches and exports installed.
-void addMultiWindow(Application& app);
+void addMultiWindow(Application& app, std::shared_ptr<Catalogue> catalogue);
 void installMultiSearches(FrmMulti& w);
 void installMultiExports(FrmMulti& w);
 

@@ -4,14 +4,13 @@
 #include "skip_on_failure.h"
 
 #include "framework/application.h"
+#include "framework/codepage.h"
 #include "framework/file_set.h"
 #include "framework/text_files.h"
 #include "framework/write_steps.h"
 #include "multi/frm_multi_names.h"
 #include "search/find_family.h"
-#include "catalogue/match.h"
-#include "catalogue/matches_ahead.h"
-#include "storage/record_scanner.h"
+#include "platform/number_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -222,7 +221,7 @@ void lastPage(FrmMulti& w, const SearchMember& m, bool matchAtLastEntry)
     Application& app = w.app();
     MsgResult answer = message(app, "Shall I print the Last Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Yes) {
-        w.SearchLabel = m.label;
+        w.page().SearchLabel = m.label;
         printPage(w);
         skipIfItFails([&] { w.drawing().clear(); });
         if (!(matchAtLastEntry && m.lastMatchYesKeepsPrint))
@@ -264,10 +263,10 @@ void clearForSearch(FrmMulti& w, const SearchMember& m)
     w.setMenuEnabled(multi_window::SaveShownItem, true);
     w.ClearArrays();
     w.drawing().clear();
-    w.PageCounter = 0;
+    w.page().PageCounter = 0;
     if (m.emptiesLabel)
-        w.SearchLabel.clear();
-    w.SearchCounter = 0;
+        w.page().SearchLabel.clear();
+    w.cursor().SearchCounter = 0;
 }
 
 void withdrawShownCommands(FrmMulti& w)
@@ -294,7 +293,7 @@ bool askAboutFullPage(FrmMulti& w, const SearchMember& m)
     const MsgResult answer =
         message(w.app(), "Shall I print these Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Yes) {
-        w.SearchLabel = m.label;
+        w.page().SearchLabel = m.label;
         printPage(w);
         w.drawing().clear();
         if (m.pageYesDisablesPrint)
@@ -309,58 +308,18 @@ bool askAboutFullPage(FrmMulti& w, const SearchMember& m)
     return true;
 }
 
-// The walk of a search through the catalogue, counting every entry it passes in the caption. An
-// entry that cannot be read matches nothing.
-class MatchWalk {
-public:
-    MatchWalk(FrmMulti& w, const std::vector<Probe>& probes)
-        : m_w(w), m_probes(probes), m_count(w.RecordCount)
-    {
-        skipIfItFails([&] { m_scanner.emplace(w.recordFile()); });
-        m_ahead.emplace(w.recordFile(), probes, m_count);
-    }
-
-    // The next match from entry `from` on, or 0 once the walk has passed the last entry (the
-    // position past it is counted too).
-    std::int64_t next(std::int64_t from)
-    {
-        for (std::int64_t pos = from; pos <= m_count + 1; ++pos) {
-            if (++m_w.SearchCounter == m_count + 1)
-                --m_w.SearchCounter;
-            m_w.ShowSRN();
-            if (pos > m_count)
-                return 0;
-            bool match = false;
-            if (m_scanner && m_ahead->mayMatch(pos))
-                skipIfItFails([&] {
-                    match = entryMatches(m_scanner->entry(static_cast<std::int32_t>(pos)), m_probes);
-                    m_scanner->prefetch(static_cast<std::int32_t>(m_ahead->following(pos)));
-                });
-            if (match)
-                return pos;
-        }
-        return 0;
-    }
-
-    // Lists the match at `pos` from where the walk just saw it, as ShowCR would read it.
-    void list(std::int64_t pos)
-    {
-        skipIfItFails([&] {
-            std::memcpy(m_w.RecordBuffer.bytes(), m_scanner->entry(static_cast<std::int32_t>(pos)), RecordLength);
-            m_w.listRecordBuffer();
-        });
-    }
-
-    std::int64_t count() const { return m_count; }
-
-private:
-    FrmMulti& m_w;
-    const std::vector<Probe>& m_probes;
-    const std::int64_t m_count;
-    std::optional<RecordScanner> m_scanner;
-    std::optional<MatchesAhead> m_ahead; // started once the scanner is open
-
-};
+// A read of the record file that fails stops the search where it stands, told with the file and
+// the reason: an entry that cannot be read is not one that does not match. What is listed stays
+// for Print Shown and Save Shown, as when the search is stopped at a page.
+void tellUnreadable(FrmMulti& w, const Failure& f)
+{
+    const auto file = w.app().paths().host(RecordFileName);
+    message(w.app(),
+            "The search stopped at Opus Number " + numberText(w.cursor().SearchCounter) + ": the record file " +
+                codepage::fromUtf8(file.string()) + " could not be read (" + f.what() + ")",
+            MsgIcon::Error);
+    w.showCA();
+}
 
 } // namespace
 
@@ -381,12 +340,24 @@ void runMultiSearch(FrmMulti& w, const SearchMember& m)
         return;
     }
 
-    MatchWalk walk(w, *probes);
+    std::optional<MatchWalk> walk;
+    try {
+        walk.emplace(w.cursor(), *probes);
+    } catch (const Failure& f) {
+        tellUnreadable(w, f);
+        return;
+    }
     bool matchSeen = false;
     int listedOnPage = 0;
     std::int64_t from = 1;
     for (;;) {
-        const std::int64_t pos = walk.next(from);
+        std::int64_t pos = 0;
+        try {
+            pos = walk->next(from, [&w] { w.ShowSRN(); });
+        } catch (const Failure& f) {
+            tellUnreadable(w, f);
+            return;
+        }
         if (pos == 0) {
             if (matchSeen)
                 lastPage(w, m, false);
@@ -396,17 +367,17 @@ void runMultiSearch(FrmMulti& w, const SearchMember& m)
         }
         matchSeen = true;
         ++listedOnPage;
-        w.CurrentNo = static_cast<std::int32_t>(pos);
-        walk.list(pos);
+        walk->take(pos);
+        skipIfItFails([&] { w.listRecordBuffer(); });
         if (listedOnPage == FrmMulti::PageRows) {
             if (!askAboutFullPage(w, m))
                 return;
             listedOnPage = 0;
-        } else if (pos == walk.count()) {
+        } else if (pos == walk->count()) {
             lastPage(w, m, true);
             return;
         }
-        from = static_cast<std::int64_t>(w.CurrentNo) + 1;
+        from = static_cast<std::int64_t>(w.cursor().CurrentNo) + 1;
     }
 }
 

@@ -6,9 +6,9 @@
 
 namespace melodrion {
 
-void addMultiWindow(Application& app)
+void addMultiWindow(Application& app, std::shared_ptr<Catalogue> catalogue)
 {
-    Form& multi = app.add(std::make_unique<FrmMulti>(app));
+    Form& multi = app.add(std::make_unique<FrmMulti>(app, std::move(catalogue)));
     // MULTI and Multi Mode lead from the record window here, the cover windows closed first. They
     // are bound by this window, which the record window below it does not know.
     auto& record = app.get<FrmIstoriki>(record_window::Window);

@@ -50,7 +50,7 @@ using Layout = std::function<void(FrmIstoriki&, const Range&)>;
 
 void askAgainMessage(FrmIstoriki& w)
 {
-    message(w.app(), "Please type numbers between 1 and " + numberText(w.RecordCount), MsgIcon::Information);
+    message(w.app(), "Please type numbers between 1 and " + numberText(w.cursor().RecordCount), MsgIcon::Information);
 }
 
 // The range questions, then the pages. Finished also covers the ends without a print: the BOTH
@@ -66,7 +66,7 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
     }
     auto first = typedNumber(firstText);
     auto last = typedNumber(lastText);
-    if (!first || !last || *first < 1 || *last < 1 || *first > w.RecordCount || *last > w.RecordCount) {
+    if (!first || !last || *first < 1 || *last < 1 || *first > w.cursor().RecordCount || *last > w.cursor().RecordCount) {
         askAgainMessage(w);
         return Outcome::AskAgain;
     }
@@ -75,7 +75,7 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
         return Outcome::AskAgain;
     }
     Range r{*first, *last, static_cast<std::int64_t>(std::nearbyint(*last + 1 - *first))};
-    w.CurrentNo = static_cast<std::int32_t>(std::nearbyint(*first - 1));
+    w.cursor().CurrentNo = static_cast<std::int32_t>(std::nearbyint(*first - 1));
     try {
         layout(w, r);
     } catch (const EntryUnreadable&) {
@@ -95,7 +95,7 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
 
 void showNext(FrmIstoriki& w)
 {
-    ++w.CurrentNo;
+    ++w.cursor().CurrentNo;
     try {
         w.ShowCR();
     } catch (const Failure&) {
@@ -116,7 +116,7 @@ void text(Printer& p, const char* t) { p.printItems({PrintItem::Text(t)}); }
 
 void printingStatus(FrmIstoriki& w, Printer& p)
 {
-    w.setStatus(2, "Printing... Opus Number <" + numberText(w.CurrentNo) + " > ");
+    w.setStatus(2, "Printing... Opus Number <" + numberText(w.cursor().CurrentNo) + " > ");
     p.printEmptyLine(); // ends the rule left open
 }
 
@@ -149,7 +149,7 @@ void collectionPages(FrmIstoriki& w, const Range& range, bool colour)
     for (std::int64_t i = 1; i <= range.count; ++i) {
         ++onPage;
         showNext(w);
-        const CatalogRecord& r = w.RecordBuffer;
+        const CatalogRecord& r = w.cursor().RecordBuffer;
         p.printEmptyLine();
         if (colour)
             p.setForeColor(Red);
@@ -163,7 +163,7 @@ void collectionPages(FrmIstoriki& w, const Range& range, bool colour)
         text(p, "COVER");
         printField(p, r, Field::Cover);
         text(p, "IDENTITY");
-        printIdentityLine(p, r, OpusColumn, w.CurrentNo);
+        printIdentityLine(p, r, OpusColumn, w.cursor().CurrentNo);
         p.printItems({PrintItem::Text(rule('_'))}, true);
         printingStatus(w, p);
 
@@ -196,7 +196,7 @@ void filingPages(FrmIstoriki& w, const Range& range)
     for (std::int64_t i = 1; i <= range.count; ++i) {
         ++onPage;
         showNext(w);
-        const CatalogRecord& r = w.RecordBuffer;
+        const CatalogRecord& r = w.cursor().RecordBuffer;
         p.setFont(PrintFont, PrintPoints);
         for (int k = 0; k < 6; ++k)
             p.printEmptyLine();
@@ -214,7 +214,7 @@ void filingPages(FrmIstoriki& w, const Range& range)
         printField(p, r, Field::Cover);
         text(p, rule('_').c_str());
         text(p, "IDENTITY");
-        printIdentityLine(p, r, OpusColumn, w.CurrentNo);
+        printIdentityLine(p, r, OpusColumn, w.cursor().CurrentNo);
         text(p, rule('_').c_str());
         p.printItems({PrintItem::Text(rule('-'))}, true);
         printingStatus(w, p);

@@ -14,13 +14,13 @@ namespace {
 
 std::string rangeMessage(const FrmIstoriki& w)
 {
-    return "Please type a number between 1 and " + numberText(w.RecordCount);
+    return "Please type a number between 1 and " + numberText(w.cursor().RecordCount);
 }
 
 void moveTo(FrmIstoriki& w, std::int32_t n)
 {
     w.SaveCR();
-    w.CurrentNo = n;
+    w.cursor().CurrentNo = n;
     w.ShowCR();
 }
 
@@ -28,21 +28,21 @@ void moveTo(FrmIstoriki& w, std::int32_t n)
 // the open panel through ShowCR; a refusal refreshes it too.
 void step(FrmIstoriki& w, int delta)
 {
-    const std::int32_t end = delta > 0 ? w.RecordCount : 1;
-    if (w.CurrentNo == end) {
+    const std::int32_t end = delta > 0 ? w.cursor().RecordCount : 1;
+    if (w.cursor().CurrentNo == end) {
         w.app().platform().beep();
         message(w.app(), delta > 0 ? "Last Opus Number Reached" : "First Opus Number Reached", MsgIcon::Warning);
         if (w.CoverShown == 1)
             ShowCoverImage(w);
     } else {
-        moveTo(w, w.CurrentNo + delta);
+        moveTo(w, w.cursor().CurrentNo + delta);
     }
 }
 
 // Go-to drops unsaved edits: the entry shown comes from the file.
 void goTo(FrmIstoriki& w)
 {
-    w.SearchCounter = 0;
+    w.cursor().SearchCounter = 0;
     try {
         for (;;) {
             const std::string answer =
@@ -56,8 +56,8 @@ void goTo(FrmIstoriki& w)
                 message(w.app(), rangeMessage(w), MsgIcon::Information);
                 continue;
             }
-            if (!n.exceeds(w.RecordCount)) {
-                w.CurrentNo = n.rounded;
+            if (!n.exceeds(w.cursor().RecordCount)) {
+                w.cursor().CurrentNo = n.rounded;
             } else {
                 message(w.app(), "Opus Number " + answer + " was Not Found", MsgIcon::Information);
             }
@@ -72,17 +72,17 @@ void goTo(FrmIstoriki& w)
 void save(FrmIstoriki& w)
 {
     w.SaveCR();
-    message(w.app(), "Opus Number " + numberText(w.CurrentNo) + " was Saved", MsgIcon::Information);
+    message(w.app(), "Opus Number " + numberText(w.cursor().CurrentNo) + " was Saved", MsgIcon::Information);
 }
 
 void newEntry(FrmIstoriki& w)
 {
     w.SaveCR();
     // The count grows only once the new entry is on disk: a failed write leaves both as they were.
-    w.RecordBuffer.makeNew();
-    w.recordFile().write(w.RecordCount + 1, w.RecordBuffer);
-    w.RecordCount += 1;
-    w.CurrentNo = w.RecordCount;
+    w.cursor().RecordBuffer.makeNew();
+    w.cursor().file().write(w.cursor().RecordCount + 1, w.cursor().RecordBuffer);
+    w.cursor().RecordCount += 1;
+    w.cursor().CurrentNo = w.cursor().RecordCount;
     w.ShowCR();
     w.setFocus(record_window::IdentityBox);
 }
@@ -95,7 +95,7 @@ bool isNothingOrZeros(const std::string& answer)
 // The target is held as a full entry number, so every entry of the catalogue can be pasted to.
 void paste(FrmIstoriki& w)
 {
-    const std::int32_t target = w.CurrentNo;
+    const std::int32_t target = w.cursor().CurrentNo;
     for (;;) {
         const std::string answer =
             w.app().platform().askText("Enter the Melodrion Number to Paste:", "Melodrion 5.0x64: Paste Opus Number");
@@ -112,13 +112,13 @@ void paste(FrmIstoriki& w)
             }
         }
         const TypedNumber n = readTypedNumber(answer);
-        if (!n.isNumber() || n.rounded < 1 || n.exceeds(w.RecordCount)) {
+        if (!n.isNumber() || n.rounded < 1 || n.exceeds(w.cursor().RecordCount)) {
             message(w.app(), rangeMessage(w), MsgIcon::Information);
             continue;
         }
-        w.recordFile().read(n.rounded, w.RecordBuffer);
-        w.showInBoxes(w.RecordBuffer);
-        w.CurrentNo = target;
+        w.cursor().file().read(n.rounded, w.cursor().RecordBuffer);
+        w.showInBoxes(w.cursor().RecordBuffer);
+        w.cursor().CurrentNo = target;
         w.SaveCR();
         w.ShowCR();
         return;
@@ -128,12 +128,12 @@ void paste(FrmIstoriki& w)
 // Delete drops unsaved edits: the entry is overwritten whole.
 void deleteEntry(FrmIstoriki& w)
 {
-    MsgResult r = message(w.app(), "Do you wish to Delete Opus Number" + numberText(w.CurrentNo) + " ;",
+    MsgResult r = message(w.app(), "Do you wish to Delete Opus Number" + numberText(w.cursor().CurrentNo) + " ;",
                           MsgIcon::Question, MsgButtons::YesNo, true);
     if (r != MsgResult::Yes)
         return;
-    w.RecordBuffer.makeDeleted();
-    w.recordFile().write(w.CurrentNo, w.RecordBuffer);
+    w.cursor().RecordBuffer.makeDeleted();
+    w.cursor().file().write(w.cursor().CurrentNo, w.cursor().RecordBuffer);
     w.ShowCR();
 }
 
@@ -162,7 +162,7 @@ void installBrowsing(FrmIstoriki& w)
 {
     FrmIstoriki* p = &w;
     w.onClick(record_window::FirstButton, [p] { moveTo(*p, 1); });
-    w.onClick(record_window::LastButton, [p] { moveTo(*p, p->RecordCount); });
+    w.onClick(record_window::LastButton, [p] { moveTo(*p, p->cursor().RecordCount); });
     for (const char* name : {record_window::NextButton, record_window::NextItem})
         w.onClick(name, [p] { step(*p, +1); });
     for (const char* name : {record_window::PreviousButton, record_window::PreviousItem})

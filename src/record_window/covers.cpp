@@ -33,7 +33,7 @@ constexpr MediaIcon MediaIconTable[] = {
     {{"MD", nullptr}, "Md.jpg"}, {{"MP3", nullptr}, "MP3.jpg"},
 };
 
-std::string_view identity(const FrmIstoriki& w) { return w.RecordBuffer.field(Field::Identity); }
+std::string_view identity(const FrmIstoriki& w) { return w.cursor().RecordBuffer.field(Field::Identity); }
 
 std::string coverLine(const FrmIstoriki& w) { return "Cover of " + coverCaptionKey(identity(w)); }
 

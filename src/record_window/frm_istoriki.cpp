@@ -30,7 +30,8 @@ const char* boxOf(Field f)
     return boxes[static_cast<int>(f)];
 }
 
-FrmIstoriki::FrmIstoriki(Application& app) : Form(app, record_window::Window)
+FrmIstoriki::FrmIstoriki(Application& app, std::shared_ptr<Catalogue> catalogue)
+    : Form(app, record_window::Window), m_catalogue(std::move(catalogue)), m_cursor(*m_catalogue)
 {
     setBackColor({255, 255, 192});
     setBorderStyle(true, false);
@@ -50,30 +51,23 @@ FrmIstoriki::FrmIstoriki(Application& app) : Form(app, record_window::Window)
 
 FrmIstoriki::~FrmIstoriki() = default;
 
-RecordFile& FrmIstoriki::recordFile()
-{
-    if (!m_file)
-        throw Failure(Condition::General, "the record file is not open");
-    return *m_file;
-}
-
 void FrmIstoriki::closeRecordFile()
 {
-    if (m_file) {
+    if (m_catalogue->isOpen()) {
         app().removeOpenFileCloser(this);
-        m_file.reset();
+        m_catalogue->close();
     }
 }
 
 std::string FrmIstoriki::plainCaption() const
 {
-    return CaptionHead + std::string("Opus No: ") + numberText(CurrentNo) + "  of " + numberText(RecordCount);
+    return CaptionHead + std::string("Opus No: ") + numberText(m_cursor.CurrentNo) + "  of " + numberText(m_cursor.RecordCount);
 }
 
 void FrmIstoriki::setPlainCaption()
 {
     static const std::string head = CaptionHead + std::string("Opus No: ");
-    setCaption(m_plainCaption, head, CurrentNo, RecordCount);
+    setCaption(m_plainCaption, head, m_cursor.CurrentNo, m_cursor.RecordCount);
 }
 
 void FrmIstoriki::storeBoxes(CatalogRecord& record) const
@@ -90,8 +84,8 @@ void FrmIstoriki::showInBoxes(const CatalogRecord& record)
 
 void FrmIstoriki::ShowCR()
 {
-    recordFile().read(CurrentNo, RecordBuffer);
-    showInBoxes(RecordBuffer);
+    m_cursor.read();
+    showInBoxes(m_cursor.RecordBuffer);
     // From here on a failure ends quietly: the boxes already show the entry.
     try {
         setCaption(plainCaption());
@@ -114,14 +108,14 @@ void FrmIstoriki::ShowCR()
 
 void FrmIstoriki::SaveCR()
 {
-    storeBoxes(RecordBuffer);
-    recordFile().write(CurrentNo, RecordBuffer);
+    storeBoxes(m_cursor.RecordBuffer);
+    m_cursor.save();
 }
 
 void FrmIstoriki::ShowSRN()
 {
     static const std::string head = CaptionHead + std::string("Searching Opus No: ");
-    setCaption(m_searchCaption, head, SearchCounter, RecordCount);
+    setCaption(m_searchCaption, head, m_cursor.SearchCounter, m_cursor.RecordCount);
 }
 
 namespace {
@@ -224,10 +218,8 @@ void FrmIstoriki::loadSteps()
     CoverShown = 0;
 
     closeRecordFile();
-    m_file = std::make_unique<RecordFile>(paths.host(RecordFileName));
-    app().addOpenFileCloser(this, [this] { m_file.reset(); });
-    CurrentNo = 1;
-    RecordCount = m_file->count();
+    m_cursor.start(paths.host(RecordFileName));
+    app().addOpenFileCloser(this, [this] { m_catalogue->close(); });
 
     loadLookupLists(*this);
     ShowCR();
@@ -242,9 +234,9 @@ void FrmIstoriki::loadSteps()
         }
     }
 
-    if (SortState == 1)
+    if (m_cursor.SortState == 1)
         setControlCaption(record_window::ResortNotice, "In this Session your Collection was last Re-Sorted by Identity");
-    else if (SortState == 2)
+    else if (m_cursor.SortState == 2)
         setControlCaption(record_window::ResortNotice, "In this Session your Collection was last Re-Sorted by Composer");
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "catalogue/cursor.h"
 #include "catalogue/install_folders.h"
 #include "framework/counting_caption.h"
 #include "framework/form.h"
-#include "storage/catalog_record.h"
-#include "storage/record_file.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,11 +19,11 @@ constexpr int NarrowWidth = 11200;
 constexpr int WideWidth = 15000;
 
 // The record window: one entry on screen in six text boxes, the lookup lists below them and the
-// cover panel to the right. Its variables live as long as the object; unloading the window does
-// not reset them.
+// cover panel to the right. It shows where its cursor stands in the catalogue; the cursor and the
+// window's own variables live as long as the object, and unloading the window does not reset them.
 class FrmIstoriki : public Form {
 public:
-    explicit FrmIstoriki(Application& app);
+    FrmIstoriki(Application& app, std::shared_ptr<Catalogue> catalogue);
     ~FrmIstoriki() override;
 
     // Reads entry CurrentNo into the record buffer and shows it, with the caption, the media icon
@@ -41,8 +40,10 @@ public:
     // Sets the plain caption for CurrentNo, made cheaply when CurrentNo grows one at a time.
     void setPlainCaption();
 
-    RecordFile& recordFile();
-    bool recordFileOpen() const { return m_file != nullptr; }
+    // Where the window stands in the catalogue, which the commands of the other subsystems move.
+    Cursor& cursor() { return m_cursor; }
+    const Cursor& cursor() const { return m_cursor; }
+    bool recordFileOpen() const { return m_catalogue->isOpen(); }
     void closeRecordFile();
 
     // Stores the six text boxes into a record (left-justified, cut to the field widths).
@@ -50,15 +51,9 @@ public:
     // Puts a record's six fields, trimmed, into the six boxes.
     void showInBoxes(const CatalogRecord& record);
 
-    // The window's state, shared with the commands of the other subsystems.
-    std::int32_t CurrentNo = 1;
-    std::int32_t RecordCount = 1;
-    std::int32_t SearchCounter = 0;
-    CatalogRecord RecordBuffer;
+    // What the window shows: the edit row, the cover panel.
     int ViewExpanded = 0;
     int CoverShown = 0;
-    int SortState = 0;
-    int SelectedOnPage = 0;
 
     void onLoad() override;
     void onUnload() override;
@@ -79,7 +74,8 @@ private:
     void loadSteps();
     void exitProgram(bool fromMenu);
 
-    std::unique_ptr<RecordFile> m_file;
+    std::shared_ptr<Catalogue> m_catalogue;
+    Cursor m_cursor;
     // ShowSRN's caption as last made: the counter and count it shows, and where the counter ends.
     CountingCaption m_searchCaption;
     // setPlainCaption's caption as last made.

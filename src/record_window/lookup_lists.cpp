@@ -48,10 +48,10 @@ void pick(FrmIstoriki& w, const LookupList& l)
     if (fill)
         value = p;
     else
-        value = std::string(trimBlanks(w.RecordBuffer.field(l.field))) + l.separator + p;
-    w.storeBoxes(w.RecordBuffer);
-    w.RecordBuffer.store(l.field, value);
-    w.recordFile().write(w.CurrentNo, w.RecordBuffer);
+        value = std::string(trimBlanks(w.cursor().RecordBuffer.field(l.field))) + l.separator + p;
+    w.storeBoxes(w.cursor().RecordBuffer);
+    w.cursor().RecordBuffer.store(l.field, value);
+    w.cursor().file().write(w.cursor().CurrentNo, w.cursor().RecordBuffer);
     w.ShowCR();
     w.clearSelection(l.combo);
 }

@@ -5,8 +5,6 @@
 #include "printing/print_selection.h"
 #include "record_window/frm_istoriki.h"
 #include "record_window/frm_istoriki_names.h"
-#include "catalogue/matches_ahead.h"
-#include "storage/record_scanner.h"
 
 #include <cstring>
 
@@ -144,36 +142,23 @@ const std::vector<SearchMember>& findFamily()
 void runFind(FrmIstoriki& w, const SearchMember& member)
 {
     Application& app = w.app();
-    w.SearchCounter = 0;
+    w.cursor().SearchCounter = 0;
 
     auto asked = askSearchTexts(app, member);
     if (!asked)
         return;
     const std::vector<Probe>& probes = *asked;
 
-    RecordScanner scanner(w.recordFile());
-    MatchesAhead ahead(w.recordFile(), probes, w.RecordCount);
+    MatchWalk walk(w.cursor(), probes);
     bool matchSeen = false;
     std::int64_t pos = 1;
     for (;;) {
-        for (;; ++pos) {
-            if (w.SearchCounter < w.RecordCount)
-                ++w.SearchCounter;
-            w.ShowSRN();
-            if (pos > w.RecordCount)
-                break;
-            if (ahead.mayMatch(pos)) {
-                const bool match = entryMatches(scanner.entry(static_cast<std::int32_t>(pos)), probes);
-                scanner.prefetch(static_cast<std::int32_t>(ahead.following(pos)));
-                if (match)
-                    break;
-            }
-        }
-        if (pos > w.RecordCount)
+        pos = walk.next(pos, [&w] { w.ShowSRN(); });
+        if (pos == 0)
             break;
 
         matchSeen = true;
-        w.CurrentNo = static_cast<std::int32_t>(pos);
+        w.cursor().CurrentNo = static_cast<std::int32_t>(pos);
         w.ShowCR();
         MsgResult answer = message(app, "Do you Wish to Print Opus Number " + numberText(pos) + " ;",
                                    MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -181,12 +166,12 @@ void runFind(FrmIstoriki& w, const SearchMember& member)
             toPrint(w);
         else if (answer != MsgResult::No)
             return; // Cancel or the box closed: the match stays on screen
-        if (w.CurrentNo == w.RecordCount) {
+        if (w.cursor().CurrentNo == w.cursor().RecordCount) {
             noneOther(w);
             return;
         }
-        pos = static_cast<std::int64_t>(w.CurrentNo) + 1;
-        scanner.forget();
+        pos = static_cast<std::int64_t>(w.cursor().CurrentNo) + 1;
+        walk.forget();
     }
 
     if (matchSeen) {

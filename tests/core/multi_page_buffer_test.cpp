@@ -45,7 +45,7 @@ protected:
         }
         m_platform = std::make_unique<ScriptPlatform>(m_out);
         m_app = std::make_unique<Application>(*m_platform, PathMap(m_dir / "drive_c"));
-        m_window = &dynamic_cast<FrmMulti&>(m_app->add(std::make_unique<FrmMulti>(*m_app)));
+        m_window = &dynamic_cast<FrmMulti&>(m_app->add(std::make_unique<FrmMulti>(*m_app, std::make_shared<Catalogue>())));
         m_app->show(*m_window);
     }
     void TearDown() override
@@ -58,7 +58,7 @@ protected:
 
     void list(int n)
     {
-        m_window->CurrentNo = n;
+        m_window->cursor().CurrentNo = n;
         m_window->ShowCR();
     }
     fs::path longFile() const { return m_dir / "drive_c/Program Files/Melodrion400/MySearch.doc"; }
@@ -90,7 +90,7 @@ size_t count(const std::string& text, const std::string& what)
 TEST_F(MultiPageBuffer, ARowHoldsTheFieldsAtTheirFullWidth)
 {
     list(12);
-    ASSERT_EQ(m_window->PageRow, 1);
+    ASSERT_EQ(m_window->page().PageRow, 1);
     EXPECT_EQ(m_window->cell(1, 1), padded("CD 12", 45) + std::string(35, ' ') + "Opus No = 12");
     EXPECT_EQ(m_window->cell(1, 1).find("Opus No ="), 80u); // 40 blanks of the field, 35 more
     EXPECT_EQ(m_window->cell(1, 2), padded("Composer 12", 45) + "  " + padded("Title 12", 60));
@@ -109,7 +109,7 @@ TEST_F(MultiPageBuffer, ANinthRowIsRefusedAfterItsTextLinesAreDrawn)
         list(n);
     m_platform->line("-"); // writes out the lines held back
     const size_t drawnBefore = count(transcript(), "draw frmMulti");
-    m_window->CurrentNo = 9;
+    m_window->cursor().CurrentNo = 9;
     try {
         m_window->ShowCR();
         FAIL() << "a ninth row was accepted";
@@ -128,7 +128,7 @@ TEST_F(MultiPageBuffer, ExportLeavesThePageAndItsRowCounterAtNine)
     list(3);
     list(4);
     m_window->Export();
-    EXPECT_EQ(m_window->PageRow, 9);
+    EXPECT_EQ(m_window->page().PageRow, 9);
     EXPECT_EQ(m_window->cell(2, 1).substr(0, 4), "CD 4");
 }
 
@@ -142,7 +142,7 @@ TEST_F(MultiPageBuffer, SaveShownAfterTheFileWasDeletedOnlyRecreatesItThenAppend
     m_window->click("mnuExport");
     ASSERT_TRUE(fs::exists(longFile()));
     EXPECT_EQ(fs::file_size(longFile()), 0u);
-    EXPECT_EQ(m_window->PageRow, 2);
+    EXPECT_EQ(m_window->page().PageRow, 2);
     EXPECT_EQ(transcript().find("status frmMulti 2 \"Search"), std::string::npos);
 
     m_window->click("mnuExport");
@@ -150,7 +150,7 @@ TEST_F(MultiPageBuffer, SaveShownAfterTheFileWasDeletedOnlyRecreatesItThenAppend
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(count(bytes, "\r\n"), 8u);
     EXPECT_EQ(bytes.find("Composer 5"), 0u);
-    EXPECT_EQ(m_window->PageRow, 0);
+    EXPECT_EQ(m_window->page().PageRow, 0);
     EXPECT_EQ(m_window->cell(1, 1), "");
     EXPECT_NE(transcript().find("status frmMulti 2 \"Search Results up to Opus Number < 6 > were recorded"),
               std::string::npos);

@@ -32,7 +32,7 @@ TEST(RecordWindow, TheResortNoticeFollowsSortStateOnEveryLoad)
         {1, "In this Session your Collection was last Re-Sorted by Identity"},
     };
     for (auto [state, notice] : states) {
-        w.SortState = state;
+        w.cursor().SortState = state;
         w.ViewExpanded = 1;
         w.setControlCaption("Command5", "SHR&INK");
         app->deliver([&] {

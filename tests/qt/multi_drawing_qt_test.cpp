@@ -67,7 +67,7 @@ private slots:
         auto& multi = dynamic_cast<FrmMulti&>(p.form("frmMulti"));
         QVERIFY(p.window("frmMulti"));
         p.platform().run([&] {
-            multi.CurrentNo = 3;
+            multi.cursor().CurrentNo = 3;
             multi.ShowCR();
         });
         auto* area = p.widget<QWidget>("drawingArea", "frmMulti");
@@ -87,7 +87,7 @@ private slots:
         auto& multi = dynamic_cast<FrmMulti&>(p.form("frmMulti"));
         p.platform().run([&] {
             for (int n = 1; n <= 8; ++n) {
-                multi.CurrentNo = n;
+                multi.cursor().CurrentNo = n;
                 multi.ShowCR();
             }
         });
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(window->minimumSize() != window->maximumSize());
         p.platform().run([&] {
             for (int n = 1; n <= 8; ++n) {
-                multi.CurrentNo = n;
+                multi.cursor().CurrentNo = n;
                 multi.ShowCR();
             }
         });

@@ -141,7 +141,7 @@ private slots:
         auto& multi = dynamic_cast<FrmMulti&>(p.form("frmMulti"));
         p.platform().run([&] {
             for (int n = 1; n <= 8; ++n) {
-                multi.CurrentNo = n;
+                multi.cursor().CurrentNo = n;
                 multi.ShowCR();
             }
         });

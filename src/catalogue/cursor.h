@@ -1,0 +1,113 @@
+#pragma once
+
+#include "catalogue.h"
+#include "catalogue/match.h"
+#include "catalogue/matches_ahead.h"
+#include "storage/catalog_record.h"
+#include "storage/record_scanner.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace melodrion {
+
+// Where a window stands in its catalogue: the entry it shows (CurrentNo), the entries it knows of
+// (RecordCount), the entry last read or about to be written (RecordBuffer) and a running search's
+// counter. The handlers of both windows move it; a window shows what it holds. The names are the
+// ones the windows' own commands (ShowCR, SaveCR, ShowSRN) are described by.
+class Cursor {
+public:
+    explicit Cursor(Catalogue& catalogue) : m_catalogue(&catalogue) {}
+
+    Catalogue& catalogue() const { return *m_catalogue; }
+    RecordFile& file() const { return m_catalogue->file(); }
+
+    // Opens the record file and stands at its first entry; the count is the file's.
+    void start(const std::filesystem::path& recordFile)
+    {
+        RecordFile& f = m_catalogue->open(recordFile);
+        CurrentNo = 1;
+        RecordCount = f.count();
+    }
+    // Reads entry CurrentNo into RecordBuffer, for the window to show.
+    void read() { file().read(CurrentNo, RecordBuffer); }
+    // Writes RecordBuffer as entry CurrentNo.
+    void save() { file().write(CurrentNo, RecordBuffer); }
+    // A new blank entry after the last: the count grows only once it is on disk, and the cursor
+    // then stands at it. A failed write leaves both as they were.
+    void appendNew()
+    {
+        RecordBuffer.makeNew();
+        file().write(RecordCount + 1, RecordBuffer);
+        RecordCount += 1;
+        CurrentNo = RecordCount;
+    }
+
+    std::int32_t CurrentNo = 1;
+    std::int32_t RecordCount = 1;
+    std::int32_t SearchCounter = 0;
+    CatalogRecord RecordBuffer;
+    // How the catalogue was last re-sorted in this session: 0 not yet, 1 by Identity, 2 by Composer.
+    int SortState = 0;
+    // The entries chosen with TO PRINT for the page not yet printed.
+    int SelectedOnPage = 0;
+
+private:
+    Catalogue* m_catalogue;
+};
+
+// The walk of a search through the catalogue from the cursor's count: each entry passed is counted
+// in the cursor's SearchCounter (the count never passing RecordCount), and `counted` is called for
+// the window to show it. The entries that cannot match are worked out ahead on other threads. A
+// read that fails ends the walk with its Failure, naming the reason: an entry that cannot be read
+// is never taken for one that does not match.
+class MatchWalk {
+public:
+    MatchWalk(Cursor& cursor, const std::vector<Probe>& probes)
+        : m_cursor(cursor), m_probes(probes), m_count(cursor.RecordCount), m_scanner(cursor.file()),
+          m_ahead(cursor.file(), probes, m_count)
+    {
+    }
+
+    // The next match from entry `from` on, or 0 once the walk has passed the last entry (the
+    // position past it is counted too).
+    template <class Counted> std::int64_t next(std::int64_t from, Counted&& counted)
+    {
+        for (std::int64_t pos = from;; ++pos) {
+            if (m_cursor.SearchCounter < m_count)
+                ++m_cursor.SearchCounter;
+            counted();
+            if (pos > m_count)
+                return 0;
+            if (m_ahead.mayMatch(pos)) {
+                const bool match = entryMatches(m_scanner.entry(static_cast<std::int32_t>(pos)), m_probes);
+                m_scanner.prefetch(static_cast<std::int32_t>(m_ahead.following(pos)));
+                if (match)
+                    return pos;
+            }
+        }
+    }
+
+    // The cursor stands at the match at `pos` and holds it in RecordBuffer, as the walk just saw it.
+    void take(std::int64_t pos)
+    {
+        m_cursor.CurrentNo = static_cast<std::int32_t>(pos);
+        std::memcpy(m_cursor.RecordBuffer.bytes(), m_scanner.entry(static_cast<std::int32_t>(pos)), RecordLength);
+    }
+
+    // Lets go of the entries held, before a command that may write the file.
+    void forget() { m_scanner.forget(); }
+
+    std::int64_t count() const { return m_count; }
+
+private:
+    Cursor& m_cursor;
+    const std::vector<Probe>& m_probes;
+    const std::int64_t m_count;
+    RecordScanner m_scanner;
+    MatchesAhead m_ahead;
+};
+
+} // namespace melodrion
