@@ -46,7 +46,7 @@ void resortCatalogue(FrmIstoriki& w, SortBy by)
                       "Shall I start Sorting your Collection now ?",
                       MsgButtons::OKCancel, MsgIcon::Question, title, false) != MsgResult::OK)
         return;
-    w.CoverShown = 0;
+    w.forgetCoverPanel();
     app.closeAllFiles();
     app.unload(w);
     try {

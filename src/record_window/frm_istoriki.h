@@ -54,6 +54,8 @@ public:
     // What the window shows: the edit row, the cover panel.
     int ViewExpanded = 0;
     int CoverShown = 0;
+    // The cover panel counted closed without drawing it, for a command that unloads the window.
+    void forgetCoverPanel() { CoverShown = 0; }
 
     void onLoad() override;
     void onUnload() override;

@@ -1,45 +1,53 @@
-# Fails when a source file includes a header of a layer above its own.
-#   cmake -DROOT=<src folder> -DLAYERS=<folder|folder|...> -P check_layers.cmake
-# LAYERS lists the layers' folders lowest first, as src/CMakeLists.txt defines their targets; "."
-# is the folder of the files at ROOT itself. A file belongs to the longest folder of the list its
-# path starts with. Since the order is one line, folders that include each other in a circle
-# always have one include running upward, so a cycle fails here too.
+# Fails when a source file includes a header of a layer that the table does not let its own layer use.
+#   cmake -DROOT=<src folder> -DTABLE=<layers.table> -P check_layers.cmake
+# TABLE has a line a layer, "folder|library|the folders it may use|their libraries" (src/CMakeLists.txt
+# writes it from each layer's USES); "." is the folder of the files at ROOT itself. A file belongs to
+# the longest folder of the table its path starts with. A layer may use only what the table names, so
+# two folders that include each other always have one include the table refuses.
 cmake_minimum_required(VERSION 3.22)
 
-string(REPLACE "|" ";" layers "${LAYERS}")
-if(NOT IS_DIRECTORY "${ROOT}" OR NOT layers)
-  message(FATAL_ERROR "usage: cmake -DROOT=<src> -DLAYERS=<a|b|...> -P check_layers.cmake")
+if(NOT IS_DIRECTORY "${ROOT}" OR NOT EXISTS "${TABLE}")
+  message(FATAL_ERROR "usage: cmake -DROOT=<src> -DTABLE=<layers.table> -P check_layers.cmake")
 endif()
 
-# The layer a path (relative to ROOT) belongs to: its rank and its folder, or -1.
-function(layer_of path out_rank out_folder)
+file(STRINGS "${TABLE}" rows)
+set(layers "")
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" cells "${row}")
+  list(GET cells 0 folder)
+  list(LENGTH cells n)
+  set(allowed "")
+  if(n GREATER 2)
+    list(GET cells 2 allowed)
+    string(REPLACE "," ";" allowed "${allowed}")
+  endif()
+  list(APPEND layers "${folder}")
+  set(allowed_${folder} "${allowed}")
+endforeach()
+
+# The layer a path (relative to ROOT) belongs to, or "" when none.
+function(layer_of path out_folder)
   get_filename_component(dir "${path}" DIRECTORY)
-  set(best_rank -1)
   set(best_folder "")
   set(best_length -1)
-  set(rank 0)
   foreach(folder IN LISTS layers)
+    set(matches FALSE)
     if(folder STREQUAL ".")
-      set(matches FALSE)
       if(dir STREQUAL "")
         set(matches TRUE)
       endif()
       set(length 0)
     else()
       string(LENGTH "${folder}" length)
-      set(matches FALSE)
       if(dir STREQUAL folder OR dir MATCHES "^${folder}/")
         set(matches TRUE)
       endif()
     endif()
     if(matches AND length GREATER best_length)
-      set(best_rank ${rank})
       set(best_folder "${folder}")
       set(best_length ${length})
     endif()
-    math(EXPR rank "${rank} + 1")
   endforeach()
-  set(${out_rank} ${best_rank} PARENT_SCOPE)
   set(${out_folder} "${best_folder}" PARENT_SCOPE)
 endfunction()
 
@@ -48,8 +56,8 @@ list(SORT sources)
 set(faults "")
 set(checked 0)
 foreach(source IN LISTS sources)
-  layer_of("${source}" rank folder)
-  if(rank EQUAL -1)
+  layer_of("${source}" folder)
+  if(folder STREQUAL "")
     string(APPEND faults "\n  ${source}: its folder is no layer's; add it to the layers in src/CMakeLists.txt")
     continue()
   endif()
@@ -66,15 +74,19 @@ foreach(source IN LISTS sources)
       continue() # not one of ours (a generated or a toolkit header)
     endif()
     file(RELATIVE_PATH target "${ROOT}" "${ROOT}/${target}") # folds "../"
-    layer_of("${target}" target_rank target_folder)
+    layer_of("${target}" target_folder)
     math(EXPR checked "${checked} + 1")
-    if(target_rank GREATER rank)
-      string(APPEND faults "\n  ${source} includes \"${header}\": layer ${folder} may not use ${target_folder}, which lies above it")
+    if(NOT target_folder STREQUAL folder AND NOT target_folder IN_LIST allowed_${folder})
+      string(REPLACE ";" ", " may "${allowed_${folder}}")
+      if(may STREQUAL "")
+        set(may "nothing")
+      endif()
+      string(APPEND faults "\n  ${source} includes \"${header}\": layer ${folder} may not use ${target_folder} (it may use: ${may})")
     endif()
   endforeach()
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "includes that run upward (the layers, lowest first: ${LAYERS}):${faults}")
+  message(FATAL_ERROR "includes the table of the layers does not allow (${TABLE}):${faults}")
 endif()
-message(STATUS "layers hold: ${checked} includes between our own files, none upward")
+message(STATUS "layers hold: ${checked} includes between our own files, each one the table allows")

@@ -1,14 +1,28 @@
-# Fails when the code of a layer's library uses a function or object of ours that only a library
-# above it defines: a declaration below with its definition above, which the include check cannot
-# see (the static libraries then link only in a lucky order).
-#   cmake -DNM=<nm> -DLIBS=<archive|archive|...> -P check_links.cmake
-# LIBS lists the layers' archives lowest first, as src/CMakeLists.txt defines them.
+# Fails when the code of a layer's library uses a function or object of ours that only libraries its
+# layer may not use define: a declaration in a header it may include, with its definition in a layer
+# the table refuses it, which the include check cannot see (the static libraries then link only in a
+# lucky order).
+#   cmake -DNM=<nm> -DTABLE=<layers.table> -DLIBS=<library=archive|...> -P check_links.cmake
+# TABLE is the table of the layers (check_layers.cmake); LIBS names each library's archive.
 cmake_minimum_required(VERSION 3.22)
 
 string(REPLACE "|" ";" libs "${LIBS}")
-if(NOT NM OR NOT libs)
-  message(FATAL_ERROR "usage: cmake -DNM=<nm> -DLIBS=<a|b|...> -P check_links.cmake")
+if(NOT NM OR NOT libs OR NOT EXISTS "${TABLE}")
+  message(FATAL_ERROR "usage: cmake -DNM=<nm> -DTABLE=<layers.table> -DLIBS=<library=archive|...> -P check_links.cmake")
 endif()
+
+file(STRINGS "${TABLE}" rows)
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" cells "${row}")
+  list(GET cells 1 library)
+  list(LENGTH cells n)
+  set(allowed "")
+  if(n GREATER 3)
+    list(GET cells 3 allowed)
+    string(REPLACE "," ";" allowed "${allowed}")
+  endif()
+  set(allowed_${library} "${allowed}")
+endforeach()
 
 # The external symbols of our namespace an archive defines or leaves undefined.
 function(symbols archive which out)
@@ -31,33 +45,40 @@ function(symbols archive which out)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-set(rank 0)
-foreach(archive IN LISTS libs)
+set(libraries "")
+foreach(entry IN LISTS libs)
+  string(REGEX REPLACE "=.*" "" library "${entry}")
+  string(REGEX REPLACE "^[^=]*=" "" archive "${entry}")
+  list(APPEND libraries ${library})
+  set(archive_${library} "${archive}")
   symbols("${archive}" defined names)
   foreach(name IN LISTS names)
-    if(NOT DEFINED lowest_${name})
-      set(lowest_${name} ${rank})
-    endif()
+    list(APPEND definers_${name} ${library})
   endforeach()
-  math(EXPR rank "${rank} + 1")
 endforeach()
 
 set(faults "")
-set(rank 0)
-foreach(archive IN LISTS libs)
-  symbols("${archive}" undefined names)
-  get_filename_component(user "${archive}" NAME_WE)
+foreach(library IN LISTS libraries)
+  symbols("${archive_${library}}" undefined names)
   foreach(name IN LISTS names)
-    if(DEFINED lowest_${name} AND lowest_${name} GREATER rank)
-      list(GET libs ${lowest_${name}} owner)
-      get_filename_component(owner "${owner}" NAME_WE)
-      string(APPEND faults "\n  ${user} uses ${name}, which only ${owner} above it defines")
+    if(NOT DEFINED definers_${name})
+      continue() # the toolkit's, or defined by no library of the layers
+    endif()
+    set(reachable FALSE)
+    foreach(definer IN LISTS definers_${name})
+      if(definer STREQUAL library OR definer IN_LIST allowed_${library})
+        set(reachable TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT reachable)
+      string(REPLACE ";" ", " owners "${definers_${name}}")
+      string(APPEND faults "\n  ${archive_${library}}: ${library} uses ${name}, which only ${owners} defines, a layer it may not use")
     endif()
   endforeach()
-  math(EXPR rank "${rank} + 1")
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "calls that run upward (demangle with c++filt):${faults}")
+  message(FATAL_ERROR "calls the table of the layers does not allow (demangle with c++filt):${faults}")
 endif()
-message(STATUS "links hold: no library of ours uses one above it")
+message(STATUS "links hold: every library of ours uses only the layers the table allows")
