@@ -28,6 +28,7 @@ TEST_PACKAGES=(
     xvfb xauth poppler-utils desktop-file-utils appstream file
     cups cups-client cups-bsd printer-driver-cups-pdf
     dbus-daemon at-spi2-core python3-pyatspi
+    strace
 )
 
 as_root() {

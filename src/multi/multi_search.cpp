@@ -313,7 +313,8 @@ bool askAboutFullPage(FrmMulti& w, const SearchMember& m)
 // for Print Shown and Save Shown, as when the search is stopped at a page.
 void tellUnreadable(FrmMulti& w, const Failure& f)
 {
-    const auto file = w.app().paths().host(RecordFileName);
+    std::error_code ec;
+    const auto file = std::filesystem::absolute(w.app().paths().host(RecordFileName), ec).lexically_normal();
     message(w.app(),
             "The search stopped at Opus Number " + numberText(w.cursor().SearchCounter) + ": the record file " +
                 codepage::fromUtf8(file.string()) + " could not be read (" + f.what() + ")",

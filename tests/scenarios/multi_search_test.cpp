@@ -501,3 +501,33 @@ TEST_F(MultiPages, DeletedEntriesAreListedByTheirMarker)
     EXPECT_TRUE(r.has(listed(2, 3)));
     EXPECT_EQ(r.starting("draw frmMulti").size(), 5u);
 }
+
+// A read of the record file that fails in the middle of a search (an I/O error at the catalogue's
+// last entry, a piece of an entry read apart from the rest) stops the search and is told as a read
+// error, with the file and the reason; the match listed before it stays on screen. Taking the entry
+// for one that does not match would end the search as if it had looked at every entry.
+TEST_F(MultiPages, AReadErrorInTheMiddleOfASearchStopsItAndIsTold)
+{
+    auto entries = brahms(5);
+    entries[1].composer = "Xco";
+    entries.push_back({"CD 6", "Xco", "Symphony 6", "BPO", "Solo", "DG"});
+    writeCatalog(entries);
+    // The sixth entry is cut short: the walk reads it with a read call of its own, the one that fails.
+    std::filesystem::resize_file(m_dir / "Melodrion.dat", 5 * 455 + 300);
+    auto r = run("click cmdMulti\ntype \"Xco\"\nkey F6\nstate\n",
+                 "strace -f -qq -o /dev/null -P Melodrion.dat -e trace=pread64 -e inject=pread64:error=EIO:when=2+");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    const auto file = (std::filesystem::absolute(m_dir) / "Melodrion.dat").lexically_normal().string();
+    auto events = withoutDrawing(r.lines, static_cast<size_t>(r.find("input title=\"Melodrion 5.0x64: Find Composer\" "
+                                                                      "prompt=\"Find Composer:\" -> \"Xco\"")));
+    const std::vector<std::string> expected = {
+        searching(1, 6), searching(2, 6), listed(2, 6), searching(3, 6), searching(4, 6), searching(5, 6), searching(6, 6),
+        "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 text=\"The search stopped at Opus Number  6: "
+        "the record file " + file + " could not be read (cannot read the record file: Input/output error)\" -> OK",
+        Idle};
+    ASSERT_GE(events.size(), expected.size() + 1) << r.transcript;
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 1, events.begin() + 1 + static_cast<long>(expected.size())), expected)
+        << r.transcript;
+    EXPECT_FALSE(r.has(LastPage + " -> Cancel")) << r.transcript;
+    EXPECT_TRUE(r.starting("message title=\"Melodrion 5.0x64\" icon=information").empty()) << r.transcript;
+}
