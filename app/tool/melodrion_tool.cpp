@@ -176,7 +176,7 @@ int main(int argc, char** argv)
         // disk or a closed pipe is a failure, whatever the command did.
         std::cout.flush();
         if (!std::cout)
-            throw std::runtime_error("cannot write to standard output");
+            throw melodrion::Failure(melodrion::Condition::DiskFull, "cannot write to standard output");
         return status;
     } catch (const melodrion::UsageError& e) {
         std::fprintf(stderr, "melodrion-tool: %s\n", e.what());

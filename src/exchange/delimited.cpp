@@ -57,9 +57,9 @@ std::size_t endOfUnquoted(const char* s, std::size_t pos, std::size_t n, char se
     return pos;
 }
 
-std::runtime_error syntaxError(std::int64_t line, const std::string& what)
+DelimitedSyntaxError syntaxError(std::int64_t line, const std::string& what)
 {
-    return std::runtime_error("line " + std::to_string(line) + ": " + what);
+    return DelimitedSyntaxError("line " + std::to_string(line) + ": " + what);
 }
 
 } // namespace

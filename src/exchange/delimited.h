@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/errors.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -7,6 +9,13 @@
 #include <vector>
 
 namespace melodrion::exchange {
+
+// A fault of the text's own syntax (a quote left open, text after a closing quote, a value too long),
+// naming the line.
+class DelimitedSyntaxError : public Failure {
+public:
+    explicit DelimitedSyntaxError(const std::string& what) : Failure(Condition::General, what) {}
+};
 
 // Rows of values separated by commas (CSV after RFC 4180, or with another separator such as the
 // semicolon of spreadsheets in many European locales): a value that holds the separator, a quote,
@@ -47,7 +56,7 @@ public:
     }
 
     // The next row's values; false at the end of the text. A syntax fault fails with
-    // std::runtime_error naming the line.
+    // DelimitedSyntaxError naming the line.
     bool next(std::vector<std::string>& values);
     // The same as views into the text; a value that had doubled quotes is put in `unquoted`, which
     // must outlive the views.

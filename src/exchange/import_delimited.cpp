@@ -147,7 +147,7 @@ bool readHeader(const InputText& in, const ImportOptions& o, const Layout& l, De
     try {
         if (!reader.next(h.names))
             return false;
-    } catch (const std::runtime_error& e) {
+    } catch (const DelimitedSyntaxError& e) {
         throw ImportError(in.name() + ": " + e.what());
     }
     std::vector<std::string> missing;
@@ -369,7 +369,9 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
         }
     } catch (const ImportError&) {
         readFault = std::current_exception();
-    } catch (const std::runtime_error& e) {
+    } catch (const DelimitedSyntaxError& e) {
+        // Only the text's own fault is the row's: a failed write of the rows before it, rethrown
+        // here from the writer, reaches the caller as the write failure it is.
         readFault = std::make_exception_ptr(ImportError(in.name() + ": row " + std::to_string(row + 1) + ", " + e.what()));
     }
     if (!job.lines.empty()) {

@@ -33,6 +33,7 @@ enum class Condition : int {
 //   NoSuchName                        a handler bound to a name its window lacks (a fault of the program)
 //   UsageError                        a command asked for in a way that cannot work (an option, a column map)
 //   exchange::ImportError (import.h)  rows to import that cannot be read; the catalogue is as it was
+//   exchange::DelimitedSyntaxError    a fault of a CSV or TSV text's syntax, naming the line (delimited.h)
 //   tools::SourceError (data_source.h) a fault in a readable source of the build's sample data
 // A handler that treats a failure catches Failure and tests its condition; Application::deliver
 // shows one that no handler treats and the program goes on. Two throws are not failures on
