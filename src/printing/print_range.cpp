@@ -41,12 +41,11 @@ struct Range {
     std::int64_t count = 0; // whole entries; a range of any length prints whole
 };
 
-// An entry of the range could not be read: the command asks again, as for a bad number.
-struct EntryUnreadable {};
-
 enum class Outcome { Finished, AskAgain };
 
-using Layout = std::function<void(FrmIstoriki&, const Range&)>;
+// Prints the range's pages; false when an entry of the range could not be read, and then the
+// command asks again, as for a bad number.
+using Layout = std::function<bool(FrmIstoriki&, const Range&)>;
 
 void askAgainMessage(FrmIstoriki& w)
 {
@@ -77,10 +76,10 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
     Range r{*first, *last, static_cast<std::int64_t>(std::nearbyint(*last + 1 - *first))};
     w.cursor().CurrentNo = static_cast<std::int32_t>(std::nearbyint(*first - 1));
     try {
-        layout(w, r);
-    } catch (const EntryUnreadable&) {
-        askAgainMessage(w);
-        return Outcome::AskAgain;
+        if (!layout(w, r)) {
+            askAgainMessage(w);
+            return Outcome::AskAgain;
+        }
     } catch (const Failure& f) {
         // A printer failure: what was printed stays printed, the status keeps its last text, and
         // the command ends there saying why instead of reporting completion.
@@ -93,14 +92,16 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
     return Outcome::Finished;
 }
 
-void showNext(FrmIstoriki& w)
+// Shows the next entry of the range; false when it could not be read.
+bool showNext(FrmIstoriki& w)
 {
     ++w.cursor().CurrentNo;
     try {
         w.ShowCR();
     } catch (const Failure&) {
-        throw EntryUnreadable{};
+        return false;
     }
+    return true;
 }
 
 void completed(FrmIstoriki& w, const Range& r)
@@ -133,7 +134,7 @@ void pageNumber(Printer& p, std::int64_t page)
     p.printItems({PrintItem::Text("Page Number = "), PrintItem::Number(page)});
 }
 
-void collectionPages(FrmIstoriki& w, const Range& range, bool colour)
+bool collectionPages(FrmIstoriki& w, const Range& range, bool colour)
 {
     Platform& platform = w.app().platform();
     Printer& p = platform.printer();
@@ -148,7 +149,8 @@ void collectionPages(FrmIstoriki& w, const Range& range, bool colour)
     std::int64_t page = 0;
     for (std::int64_t i = 1; i <= range.count; ++i) {
         ++onPage;
-        showNext(w);
+        if (!showNext(w))
+            return false;
         const CatalogRecord& r = w.cursor().RecordBuffer;
         p.printEmptyLine();
         if (colour)
@@ -187,15 +189,17 @@ void collectionPages(FrmIstoriki& w, const Range& range, bool colour)
     completed(w, range);
     if (colour)
         p.setColorMode(false);
+    return true;
 }
 
-void filingPages(FrmIstoriki& w, const Range& range)
+bool filingPages(FrmIstoriki& w, const Range& range)
 {
     Printer& p = w.app().platform().printer();
     int onPage = 0;
     for (std::int64_t i = 1; i <= range.count; ++i) {
         ++onPage;
-        showNext(w);
+        if (!showNext(w))
+            return false;
         const CatalogRecord& r = w.cursor().RecordBuffer;
         p.setFont(PrintFont, PrintPoints);
         for (int k = 0; k < 6; ++k)
@@ -226,6 +230,7 @@ void filingPages(FrmIstoriki& w, const Range& range)
     }
     p.endDoc();
     completed(w, range);
+    return true;
 }
 
 void untilFinished(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
@@ -269,7 +274,7 @@ std::string typedNumberText(double n)
 
 void PrintCollectionRange(FrmIstoriki& w)
 {
-    untilFinished(w, CollectionTexts, [](FrmIstoriki& win, const Range& r) { collectionPages(win, r, false); });
+    untilFinished(w, CollectionTexts, [](FrmIstoriki& win, const Range& r) { return collectionPages(win, r, false); });
 }
 
 void printCollection(FrmIstoriki& w)
@@ -283,7 +288,7 @@ void printCollection(FrmIstoriki& w)
         if (colour != MsgResult::Yes)
             return;
         // Asking again starts from the colour question.
-        if (rangeRun(w, CollectionTexts, [](FrmIstoriki& win, const Range& r) { collectionPages(win, r, true); }) ==
+        if (rangeRun(w, CollectionTexts, [](FrmIstoriki& win, const Range& r) { return collectionPages(win, r, true); }) ==
             Outcome::Finished)
             return;
     }
