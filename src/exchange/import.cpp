@@ -139,13 +139,15 @@ ImportResult importCatalogue(const InputText& in, const std::filesystem::path& c
     // A download that failed in a pipe hands on nothing at all: that is no catalogue of no entries.
     if (in.text().find_first_not_of(" \t\r\n") == std::string_view::npos)
         throw ImportError(in.name() + (json ? ": empty: no rows" : ": empty: no header row"));
-    auto attempt = [&](auto&& read) {
+    // One reading of the input into the catalogue; nothing when it must be read again in one go.
+    auto attempt = [&](auto&& read) -> std::optional<ImportResult> {
         ImportResult result;
         CatalogueWriter out(catalogue, options.replace, options.dryRun);
         if (options.skipDuplicates)
             out.leaveOutKnown(options.key);
         result.entriesBefore = out.entriesBefore();
-        read(out, result);
+        if (read(out, result) == InPieces::ReadInOneGo)
+            return std::nullopt;
         if (options.strict && result.losses() > 0)
             throw ImportError(in.name() + ": " + lossSummary(result) + "; with --strict nothing was imported");
         if (options.replace && out.entriesAfter() == 0 && !options.allowEmpty && !options.dryRun)
@@ -158,8 +160,9 @@ ImportResult importCatalogue(const InputText& in, const std::filesystem::path& c
     };
     if (options.format == Format::Jsonl) {
         std::int64_t told = 0;
-        return attempt([&](CatalogueWriter& out, ImportResult& result) {
+        return *attempt([&](CatalogueWriter& out, ImportResult& result) {
             importJsonLines(in, options, out, result, report, progress, told);
+            return InPieces::Read;
         });
     }
     if (!json) {
@@ -168,29 +171,27 @@ ImportResult importCatalogue(const InputText& in, const std::filesystem::path& c
         // In pieces side by side; a text that cannot be cut into pieces that read on their own is
         // read again row after row, which names any fault exactly.
         std::int64_t told = 0;
-        try {
-            return attempt([&](CatalogueWriter& out, ImportResult& result) {
-                importDelimitedInPieces(in, options, out, result, report, progress, told);
-            });
-        } catch (const ParseInOneGo&) {
-        }
-        return attempt([&](CatalogueWriter& out, ImportResult& result) {
+        if (auto result = attempt([&](CatalogueWriter& out, ImportResult& result) {
+                return importDelimitedInPieces(in, options, out, result, report, progress, told);
+            }))
+            return *result;
+        return *attempt([&](CatalogueWriter& out, ImportResult& result) {
             importDelimitedInOneGo(in, options, out, result, report, progress, told);
+            return InPieces::Read;
         });
     }
     // JSON is parsed in pieces side by side; whatever is odd about the text is parsed again in one
     // go, which names the fault exactly, without telling again what the first attempt told.
     std::int64_t told = 0;
-    try {
-        return attempt([&](CatalogueWriter& out, ImportResult& result) {
-            importJsonInPieces(in, options, out, result, report, progress, told);
-        });
-    } catch (const ParseInOneGo&) {
-    }
+    if (auto result = attempt([&](CatalogueWriter& out, ImportResult& result) {
+            return importJsonInPieces(in, options, out, result, report, progress, told);
+        }))
+        return *result;
     if (progress)
         progress->total = 0;
-    return attempt([&](CatalogueWriter& out, ImportResult& result) {
+    return *attempt([&](CatalogueWriter& out, ImportResult& result) {
         importJsonInOneGo(in, options, out, result, report, progress, told);
+        return InPieces::Read;
     });
 }
 

@@ -10,9 +10,10 @@
 
 namespace melodrion::exchange {
 
-// The input could not be read in pieces on their own (a fault, or a text laid out otherwise than
-// the pieces assume): it is to be read in one go, which names any fault exactly.
-struct ParseInOneGo {};
+// How a reading in pieces ended: the input read whole, or to be read again in one go, which names
+// any fault exactly, because it could not be read in pieces on their own (a fault, or a text laid
+// out otherwise than the pieces assume). Nothing of a reading that ends ReadInOneGo is kept.
+enum class InPieces { Read, ReadInOneGo };
 
 // Where a value stands in the input, for the reports and faults that name it.
 struct ValuePlace {

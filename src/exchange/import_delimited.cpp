@@ -5,6 +5,7 @@
 #include "ordered_work.h"
 #include "text.h"
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -290,6 +291,7 @@ struct SliceRows {
     StoreCounts counts;
     std::size_t end = 0;
     std::int64_t emptyLines = 0;
+    bool odd = false; // the piece did not read on its own
 };
 
 } // namespace
@@ -387,9 +389,9 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
 
 // The rows in pieces of about a quarter of a megabyte, each read and converted on its own, side by side; the
 // reports are numbered and told in order as the pieces are written. Anything odd about a piece
-// fails with ParseInOneGo, having told the reports of the rows before it in `told`.
-void importDelimitedInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
-                             const Report& report, Progress* progress, std::int64_t& told)
+// ends the reading ReadInOneGo, having told the reports of the rows before it in `told`.
+InPieces importDelimitedInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out,
+                                 ImportResult& result, const Report& report, Progress* progress, std::int64_t& told)
 {
     const std::string_view text = in.text();
     const Layout layout = layoutOf(text, o);
@@ -417,15 +419,18 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         try {
             while (reader.next(values, unquoted)) {
                 ++row;
-                if (values.size() != width)
-                    throw ParseInOneGo{};
+                if (values.size() != width) {
+                    r.odd = true;
+                    return;
+                }
                 const ValuePlace place{in.name(), row, reader.line(), {}, encoding};
                 r.counts += storeRow(record, h, o, values.data(), place, field, joined, collect);
                 r.entries.insert(r.entries.end(), record.bytes(), record.bytes() + RecordLength);
                 unquoted.clear();
             }
         } catch (const std::runtime_error&) {
-            throw ParseInOneGo{};
+            r.odd = true; // a syntax fault, or a value that cannot be stored: named by the reading in one go
+            return;
         }
         r.count = static_cast<std::size_t>(row);
         r.lines = reader.currentLine() - 1;
@@ -435,7 +440,13 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
             r.emptyLines += reader.trailingEmptyLines();
         r.end = s.end;
     };
+    // Set by the writer at the first piece that did not read: nothing from there on is taken.
+    std::atomic<bool> odd = false;
     auto write = [&](SliceRows& r) {
+        if (odd || r.odd) {
+            odd = true;
+            return;
+        }
         for (const auto& t : r.reports) {
             const ValuePlace place{in.name(), rowBase + t.row, lineBase + t.line, h.titles[t.field]};
             report(place.text() + ": " + t.what);
@@ -454,10 +465,17 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
     // Pieces of a quarter of a megabyte: the pieces under way, and their entries, are what the
     // import holds in memory.
     RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18);
-    while (const auto piece = cutter.next())
+    while (!odd) {
+        const auto piece = cutter.next();
+        if (!piece)
+            break;
         work.submit({piece->first, piece->second});
+    }
     work.finish();
+    if (odd)
+        return InPieces::ReadInOneGo;
     result.emptyRows += emptyBefore;
+    return InPieces::Read;
 }
 
 } // namespace melodrion::exchange

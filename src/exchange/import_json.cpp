@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -228,14 +229,16 @@ struct Piece {
 
 // Where the objects of a top-level array end, found without parsing them: strings are passed over
 // quote to quote, braces and brackets counted outside them. Pieces are handed out as they are
-// found, so that their parsing starts at once; a text laid out otherwise throws ParseInOneGo.
+// found, so that their parsing starts at once; a text laid out otherwise ends the pieces, odd().
 class PieceCutter {
 public:
     PieceCutter(std::string_view t, std::int64_t objectsPerPiece) : m_t(t), m_perPiece(objectsPerPiece)
     {
         skipBlanks();
-        if (m_i >= m_t.size() || m_t[m_i] != '[')
-            throw ParseInOneGo{};
+        if (m_i >= m_t.size() || m_t[m_i] != '[') {
+            oddText();
+            return;
+        }
         ++m_i;
         skipBlanks();
         if (m_i < m_t.size() && m_t[m_i] == ']') {
@@ -252,7 +255,8 @@ public:
         Piece piece;
         while (!m_ended && piece.rows < m_perPiece) {
             const std::size_t start = m_i;
-            passObject();
+            if (!passObject())
+                return std::nullopt;
             ++m_row;
             if (piece.rows == 0) {
                 piece.begin = start;
@@ -268,13 +272,18 @@ public:
                 ++m_i;
                 endOfArray();
             } else {
-                throw ParseInOneGo{};
+                oddText();
+                return std::nullopt;
             }
         }
+        if (m_odd)
+            return std::nullopt;
         return piece;
     }
 
     std::int64_t rows() const { return m_row; }
+    // Whether the text is laid out otherwise than the cutter assumes: no pieces are cut after it.
+    bool odd() const { return m_odd; }
 
 private:
     void skipBlanks()
@@ -282,19 +291,22 @@ private:
         while (m_i < m_t.size() && isBlank(m_t[m_i]))
             ++m_i;
     }
+    void oddText() { m_odd = m_ended = true; }
     void endOfArray()
     {
         skipBlanks();
         if (m_i != m_t.size())
-            throw ParseInOneGo{};
+            oddText();
         m_ended = true;
     }
-    void passObject()
+    bool passObject()
     {
         const std::size_t n = m_t.size();
         std::size_t i = m_i;
-        if (i >= n || m_t[i] != '{')
-            throw ParseInOneGo{};
+        if (i >= n || m_t[i] != '{') {
+            oddText();
+            return false;
+        }
         int depth = 0;
         while (i < n) {
             const char c = m_t[i];
@@ -302,8 +314,10 @@ private:
                 std::size_t j = i + 1;
                 for (;;) {
                     const void* q = std::memchr(m_t.data() + j, '"', n - j);
-                    if (!q)
-                        throw ParseInOneGo{};
+                    if (!q) {
+                        oddText();
+                        return false;
+                    }
                     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(q) - m_t.data());
                     std::size_t backslashes = 0;
                     while (at - backslashes > i + 1 && m_t[at - backslashes - 1] == '\\')
@@ -323,9 +337,12 @@ private:
                     break;
             }
         }
-        if (depth != 0)
-            throw ParseInOneGo{};
+        if (depth != 0) {
+            oddText();
+            return false;
+        }
         m_i = i;
+        return true;
     }
 
     std::string_view m_t;
@@ -333,6 +350,7 @@ private:
     std::size_t m_i = 0;
     std::int64_t m_row = 0;
     bool m_ended = false;
+    bool m_odd = false;
 };
 
 struct PieceRows {
@@ -344,6 +362,7 @@ struct PieceRows {
     std::size_t end = 0;
     std::int64_t emptyLines = 0;
     std::string failure; // the first faulty row's fault; the rows before it are converted
+    bool odd = false;    // the piece did not parse on its own
 };
 
 // The rows of a piece read on a worker: converted into the piece's own entries, its reports kept
@@ -368,14 +387,16 @@ struct LinePiece {
 
 } // namespace
 
-void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
-                        const Report& report, Progress* progress, std::int64_t& told)
+InPieces importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+                            const Report& report, Progress* progress, std::int64_t& told)
 {
     constexpr std::int64_t ObjectsPerPiece = 2048; // the pieces under way, and their entries, are what the import holds // the pieces under way, and their entries, are what the import holds
     const std::string_view text = in.text();
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        return; // nothing at all: no entries
+        return InPieces::Read; // nothing at all: no entries
     PieceCutter cutter(text, ObjectsPerPiece);
+    // Set by the writer at the first piece that did not parse: nothing from there on is taken.
+    std::atomic<bool> odd = false;
 
     auto parse = [&](Piece& piece, PieceRows& r) {
         // Each worker keeps its copy's room from piece to piece: memory the allocator hands out anew
@@ -388,12 +409,18 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
         array += ']';
         r.entries.reserve(static_cast<std::size_t>(piece.rows) * RecordLength);
         JsonRows rows = rowsOfPiece(in, o, piece.firstRow, r);
-        if (!nlohmann::json::sax_parse(array.data(), array.data() + array.size(), &rows))
-            throw ParseInOneGo{};
+        if (!nlohmann::json::sax_parse(array.data(), array.data() + array.size(), &rows)) {
+            r.odd = true;
+            return;
+        }
         r.lastRow = piece.firstRow + piece.rows - 1;
         r.end = piece.end;
     };
     auto write = [&](PieceRows& r) {
+        if (odd || r.odd) {
+            odd = true;
+            return;
+        }
         for (const auto& line : r.reports)
             report(line);
         told = r.lastRow;
@@ -404,11 +431,16 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
     };
     const unsigned workers = exchangeWorkers();
     OrderedWork<Piece, PieceRows> work(workers, workers + 2, parse, write);
-    while (const auto piece = cutter.next())
+    while (!odd) {
+        const auto piece = cutter.next();
+        if (!piece)
+            break;
         work.submit(*piece);
+    }
     if (progress)
         progress->total = cutter.rows();
     work.finish();
+    return odd || cutter.odd() ? InPieces::ReadInOneGo : InPieces::Read;
 }
 
 void importJsonInOneGo(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,

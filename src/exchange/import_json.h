@@ -2,6 +2,7 @@
 
 #include "catalogue_writer.h"
 #include "import.h"
+#include "import_convert.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +14,8 @@ namespace melodrion::exchange {
 // reports have been told.
 //
 // In pieces: the array is cut at the ends of its objects and the pieces are parsed side by side;
-// fails with ParseInOneGo on anything odd, having told the reports of the rows before it.
-void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
+// ends ReadInOneGo on anything odd, having told the reports of the rows before it.
+[[nodiscard]] InPieces importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWriter& out, ImportResult& result,
                         const std::function<void(const std::string&)>& report, Progress* progress,
                         std::int64_t& told);
 // In one go, naming any fault exactly; the reports of the first `told` rows are not told again.
