@@ -1,7 +1,7 @@
 #include "frm_multi.h"
-#include "skip_on_failure.h"
 
 #include "framework/application.h"
+#include "framework/codepage.h"
 #include "framework/file_set.h"
 #include "multi/frm_multi_names.h"
 #include "platform/number_text.h"
@@ -80,9 +80,10 @@ char* putLine(char* to, const char* entry, const ExportKind& k, bool full, std::
 // listing's own buffer and the status text in kept room: an entry costs no allocation.
 std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std::string& filter, OutputFile& out)
 {
-    std::optional<RecordScanner> scanner;
-    skipIfItFails([&] { scanner.emplace(w.cursor().file()); });
-    static const std::string blankEntry(RecordLength, ' '); // an entry that cannot be read
+    // A read that fails ends the export with its Failure: an entry that cannot be read is never
+    // exported as an empty one.
+    RecordScanner scanner(w.cursor().file());
+    static const std::string blankEntry(RecordLength, ' '); // before the first entry
     const FieldLayout& identity = kFieldLayout[static_cast<std::size_t>(Field::Identity)];
     std::int64_t saved = 0;
     const std::size_t rare = rareByte(filter);
@@ -92,9 +93,7 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
     w.cursor().CurrentNo = 0;
     for (std::int64_t i = 1; i <= w.cursor().RecordCount; ++i) {
         ++w.cursor().CurrentNo;
-        e = blankEntry.data();
-        if (scanner)
-            skipIfItFails([&] { e = scanner->entry(w.cursor().CurrentNo); });
+        e = scanner.entry(w.cursor().CurrentNo);
         if (!filter.empty() && !occursIn({e + identity.offset, identity.width}, filter, rare))
             continue;
         if (!filter.empty())
@@ -138,6 +137,15 @@ void runExport(FrmMulti& w, const ExportKind& k)
         w.setStatus(2, "");
         platform.showMessage("The Collection could not be Exported:\r\n" + describe(f) +
                                  "\r\nThe files\r\n" + where + "\r\nare as they were before.",
+                             MsgButtons::OK, MsgIcon::Error, k.title, false);
+        return;
+    } catch (const Failure& f) {
+        std::error_code ec;
+        const auto file = std::filesystem::absolute(w.app().paths().host(RecordFileName), ec).lexically_normal();
+        w.setStatus(2, "");
+        platform.showMessage("The Collection could not be Exported: the record file " +
+                                 codepage::fromUtf8(file.string()) + " could not be read (" + f.what() +
+                                 ")\r\nThe files\r\n" + where + "\r\nare as they were before.",
                              MsgButtons::OK, MsgIcon::Error, k.title, false);
         return;
     }

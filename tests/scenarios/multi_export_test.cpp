@@ -160,3 +160,25 @@ TEST_F(LargeExport, CountsPastTheSixteenBitRange)
     const std::string full = readFile(Dir + "Collection.doc");
     EXPECT_NE(full.find("Opus No= 32770" + Rule + "\r\n"), std::string::npos);
 }
+
+// A read of the record file that fails during an export (an I/O error at the last entry, a piece
+// of an entry read apart from the rest) is told with the file and the reason and leaves the
+// listings as they were: the entry is never exported as an empty one.
+TEST_F(LargeExport, AReadErrorIsToldAndLeavesTheListingsAsTheyWere)
+{
+    writeCatalog({{"CD 1", "Brahms", "", "", "", ""}, {"CD 2", "Bach", "", "", "", ""}});
+    std::filesystem::resize_file(m_dir / "Melodrion.dat", 455 + 300);
+    writeFile(Dir + "Collection.doc", "old listing\r\n");
+    auto r = run("click cmdMulti\npress OK\ntype \"\"\nkey Ctrl+C\n",
+                 "strace -f -qq -o /dev/null -P Melodrion.dat -e trace=pread64 -e inject=pread64:error=EIO:when=2+");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    const auto file = (std::filesystem::absolute(m_dir) / "Melodrion.dat").lexically_normal().string();
+    const auto told = r.starting("message");
+    ASSERT_FALSE(told.empty()) << r.transcript;
+    EXPECT_NE(told.back().find("icon=error"), std::string::npos) << told.back();
+    EXPECT_NE(told.back().find("The Collection could not be Exported: the record file " + file +
+                               " could not be read (cannot read the record file: Input/output error)"),
+              std::string::npos)
+        << told.back();
+    EXPECT_EQ(readFile(Dir + "Collection.doc"), "old listing\r\n");
+}
