@@ -1,7 +1,9 @@
 // melodrion-script [--drive-c DIR] SCENARIO: plays a scenario against the real window logic and
 // writes the transcript to standard output.
 #include "framework/command_line.h"
+#include "framework/errors.h"
 #include "framework/registry.h"
+#include "framework/text_files.h"
 #include "platform/script/scenario.h"
 #include "platform/script/script_platform.h"
 #include "program.h"
@@ -66,7 +68,11 @@ int main(int argc, char** argv)
 
     // The drive root is the program's C: drive; it exists before the program starts.
     std::error_code ec;
-    std::filesystem::create_directories(driveRoot, ec);
+    try {
+        melodrion::ensureDirectories(driveRoot);
+    } catch (const melodrion::Failure&) {
+        // Told by the program's first step that needs it.
+    }
 
     // The catalogue is the current folder's; what a killed run left is settled before it is read.
     melodrion::takeUpCatalogue(std::filesystem::current_path(ec));

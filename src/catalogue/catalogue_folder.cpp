@@ -140,11 +140,17 @@ StartFolder prepareCatalogueFolder(const std::optional<fs::path>& given, const f
     } else {
         folder = chooseCatalogueFolder(current, paths);
     }
-    fs::create_directories(paths.driveRoot(), ec);
+    try {
+        ensureDirectories(paths.driveRoot());
+    } catch (const Failure&) {
+        // The first window that needs it says so.
+    }
     if (!fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (ec)
-            return {{}, "cannot create the catalogue folder " + folder.string() + ": " + ec.message()};
+        try {
+            ensureDirectories(folder);
+        } catch (const Failure& f) {
+            return {{}, "cannot create the catalogue folder " + folder.string() + " (" + f.what() + ")"};
+        }
     }
     if (holdsCatalogue(folder))
         return {folder, {}};
@@ -190,8 +196,11 @@ bool registerSystemInfoTool(const fs::path& registryFile, const fs::path& tool)
             content += '\n';
     }
     content += std::string("[") + MsInfoKey + "]\nPATH=" + codepage::fromUtf8(tool.string()) + "\n";
-    std::error_code ec;
-    fs::create_directories(registryFile.parent_path(), ec);
+    try {
+        ensureDirectories(registryFile.parent_path());
+    } catch (const Failure&) {
+        // The file's own write then names what is missing.
+    }
     ReplaceBeside out(registryFile);
     out.write(content.data(), content.size());
     out.commit();

@@ -1,6 +1,7 @@
 #include "input_text.h"
 
 #include "framework/errors.h"
+#include "framework/write_steps.h"
 
 #include <cerrno>
 #include <cstring>
@@ -63,7 +64,7 @@ int unnamedFile(const std::filesystem::path& folder)
     std::string pattern = (folder / ".melodrion-input.XXXXXX").string();
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0)
-        ::unlink(pattern.c_str());
+        steps::unlink(pattern.c_str());
     return fd;
 }
 

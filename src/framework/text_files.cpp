@@ -2,8 +2,10 @@
 
 #include "errors.h"
 #include "file_set.h"
+#include "write_steps.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,14 +107,26 @@ void createFile(const std::filesystem::path& path)
     set.close();
 }
 
+void ensureDirectories(const std::filesystem::path& path)
+{
+    std::filesystem::path made;
+    for (const auto& part : std::filesystem::absolute(path).lexically_normal()) {
+        made /= part;
+        if (made != made.root_path() && !part.empty())
+            ensureDirectory(made);
+    }
+}
+
 void ensureDirectory(const std::filesystem::path& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return;
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        throw Failure(errno == ENOENT || errno == ENOTDIR ? Condition::PathNotFound : Condition::General,
-                      "cannot create the folder " + path.string());
+    if (steps::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        const int err = errno;
+        throw Failure(err == ENOENT || err == ENOTDIR ? Condition::PathNotFound : Condition::General,
+                      "cannot create the folder " + path.string() + ": " + std::strerror(err));
+    }
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw Failure(Condition::General, "cannot create the folder " + path.string());
 }

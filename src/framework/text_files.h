@@ -32,5 +32,7 @@ void createFile(const std::filesystem::path& path);
 
 // Creates a directory when none of that name exists; fails with PathNotFound or General.
 void ensureDirectory(const std::filesystem::path& path);
+// The same for the folder and every folder on the way to it.
+void ensureDirectories(const std::filesystem::path& path);
 
 } // namespace melodrion

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace melodrion::steps {
@@ -96,6 +97,12 @@ int rename(const char* from, const char* to) { return take("rename", to) ? ::ren
 int link(const char* from, const char* to) { return take("link", to) ? ::link(from, to) : -1; }
 
 int unlink(const char* path) { return take("unlink", path) ? ::unlink(path) : -1; }
+
+int create(const char* path, int flags, mode_t mode) { return take("create", path) ? ::open(path, flags, mode) : -1; }
+
+int mkdir(const char* path, mode_t mode) { return take("mkdir", path) ? ::mkdir(path, mode) : -1; }
+
+int rmdir(const char* path) { return take("rmdir", path) ? ::rmdir(path) : -1; }
 
 int ftruncate(int fd, off_t length, const char* path) { return take("cut", path) ? ::ftruncate(fd, length) : -1; }
 

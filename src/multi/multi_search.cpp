@@ -210,9 +210,11 @@ void removeFile(const std::filesystem::path& path)
         ::close(held);
     if (!file)
         return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0)
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+        steps::ftruncate(fd, 0, path.c_str());
         ::close(fd);
+    }
 }
 
 // The question asked after the last match, for the page on screen.

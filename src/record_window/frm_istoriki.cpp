@@ -10,6 +10,7 @@
 #include "framework/file_set.h"
 #include "framework/keys.h"
 #include "framework/text_files.h"
+#include "framework/write_steps.h"
 #include "platform/number_text.h"
 #include "record_window/cover_windows/frm_cover_picture_names.h"
 #include "record_window/frm_istoriki_names.h"
@@ -163,7 +164,7 @@ void FrmIstoriki::onLoad()
         std::error_code sizeError;
         if (!hadRecordFile && std::filesystem::is_regular_file(recordPath, sizeError) &&
             std::filesystem::file_size(recordPath, sizeError) == 0 && !sizeError)
-            std::filesystem::remove(recordPath, sizeError);
+            steps::unlink(recordPath.c_str());
     };
     try {
         loadSteps();

@@ -2,6 +2,7 @@
 
 #include "framework/errors.h"
 #include "framework/file_set.h"
+#include "framework/write_steps.h"
 #include "record_scanner.h"
 
 #include <cerrno>
@@ -14,7 +15,10 @@ namespace melodrion {
 
 RecordFile::RecordFile(const std::filesystem::path& path) : m_path(path)
 {
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Only a missing file is created, and that is a step of the write layer.
+    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0 && errno == ENOENT)
+        m_fd = steps::create(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         const int err = errno;
         // A file that is there but refuses writing (read-only, a read-only disk, a folder of that

@@ -1,5 +1,5 @@
 // Every command that writes, killed at every step of the write layer in turn (each write, sync,
-// rename, link, unlink, cut and record write: the layer's fault seam stops the program there as
+// rename, link, unlink, cut, creation of a file or a folder and record write: the layer's fault seam stops the program there as
 // SIGKILL would), then started again: after that start every set of files is wholly old or wholly
 // new, the two result files hold the same whole pages, the record file only whole entries, and
 // nothing is left beside them (no prepared file, no old version, no record).
@@ -235,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
               false, {inDir({"MySearch.doc", "SearchShort.doc"})}, true},
         Crash{"ListAdd", [](Crashes& t) { t.writeCatalog(works(3, "Brahms")); },
               "set Combo1 \"Dvořák\"\nclick Command1\n", false, {{"Composers.txt"}}, false},
+        // The first start beside the lists alone: the folders of the drive made, the empty record file created.
+        Crash{"FirstStart", [](Crashes&) {}, "", false, {{"Melodrion.dat"}}, false},
         Crash{"NewEntry", [](Crashes& t) { t.writeCatalog(works(3, "Brahms")); }, "key F12\n", false,
               {{"Melodrion.dat"}}, false},
         Crash{"SaveEntry", [](Crashes& t) { t.writeCatalog(works(3, "Brahms")); }, "set txtOno \"Mahler\"\nkey F3\n",

@@ -2,6 +2,8 @@
 
 #include "framework/errors.h"
 #include "framework/file_set.h"
+#include "framework/text_files.h"
+#include "framework/write_steps.h"
 #include "qt_fonts.h"
 #include "qt_text.h"
 
@@ -35,9 +37,9 @@ int folderError(const QString& folder)
     struct stat st {};
     if (::stat(name.constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? EACCES : ENOTDIR;
-    if (::mkdir(name.constData(), 0777) != 0)
+    if (steps::mkdir(name.constData(), 0777) != 0)
         return errno == ENOENT ? ENOTDIR : errno;
-    ::rmdir(name.constData());
+    steps::rmdir(name.constData());
     return EIO;
 }
 
@@ -52,7 +54,7 @@ void removeLeftParts(const QString& folder)
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
+            steps::unlink(path.constData());
         ::close(fd);
     }
 }
@@ -148,8 +150,11 @@ void QtPrinter::begin()
     } else {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         const QString folder = printoutsFolder();
-        if (!QDir().mkpath(folder))
+        try {
+            ensureDirectories(QFile::encodeName(folder).toStdString());
+        } catch (const Failure&) {
             throw WriteFailure(folder.toStdString(), folderError(folder));
+        }
         removeLeftParts(folder);
         // The PDF is prepared beside its name and put in place when it is complete, so that a
         // run killed midway leaves no cut PDF under a printout's name. Preparing it first also
