@@ -296,7 +296,7 @@ bool Form::hasMenu(const std::string& name) const
 
 void Form::addMenu(MenuItem m) { m_menus.push_back(std::move(m)); }
 
-void Form::addMenus(std::initializer_list<MenuLine> lines)
+void Form::addMenus(const std::vector<MenuLine>& lines)
 {
     std::string parent;
     for (const MenuLine& l : lines) {

@@ -223,7 +223,8 @@ protected:
     Control& addControl(Control c);
     void addMenu(MenuItem m);
     // The whole menu bar, every item enabled and shown.
-    void addMenus(std::initializer_list<MenuLine> lines);
+    void addMenus(std::initializer_list<MenuLine> lines) { addMenus(std::vector<MenuLine>(lines)); }
+    void addMenus(const std::vector<MenuLine>& lines);
     void addTimer(Timer t);
 
     // The key-preview handler: sees each key before the controls. Returns true when it took the key.

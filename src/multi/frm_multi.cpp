@@ -10,6 +10,7 @@
 #include "printing/print_layout.h"
 #include "record_window/frm_istoriki.h"
 #include "record_window/frm_istoriki_names.h"
+#include "record_window/search_menus.h"
 #include "record_window/splash/frm_splash_names.h"
 
 #include <filesystem>
@@ -87,38 +88,34 @@ void FrmMulti::buildMenus()
         M::menu(ViewMenu, "&View"),
         M::item(ByOpusNumberItem, "By Opus No", "Ctrl+O"),
 
-        M::menu(FindMenu, "Fin&d"),
-        M::item(FindIdentityItem, "&Identity", "F5"),
-        M::item(FindComposerItem, "&Composer", "F6"),
-        M::item(FindTitleItem, "&Title", "F7"),
-        M::item(FindOrchestraItem, "&Orchestra", "F8"),
-        M::item(FindSoloistsItem, "&Soloists", "F9"),
-        M::item(FindCoverItem, "Co&ver", "F11"),
-        M::separator(),
-        M::item(FindAnyNameItem, "Any &Name", "Shift+F6"),
-
-        M::menu(SeekMenu, "See&k"),
-        M::item(SeekComposerTitleItem, "Composer and Title", "Ctrl+F6"),
-        M::item(SeekTitleOrchestraItem, "Title and Orchestra", "Ctrl+F7"),
-        M::item(SeekOrchestraSoloistsItem, "Orchestra and Soloists", "Ctrl+F8"),
-        M::separator(),
-        M::item(SeekTitleSoloistsItem, "Title and Soloists", "Ctrl+F9"),
-        M::item(SeekComposerOrchestraItem, "Composer and Orchestra", "Ctrl+F11"),
-        M::item(SeekComposerSoloistsItem, "Composer and Soloists", "Ctrl+F12"),
-
-        M::menu(LookupMenu, "ID+&Lookup"),
-        M::item(LookupComposerItem, "&Composer and Identity", "Ctrl+Shift+F6"),
-        M::item(LookupTitleItem, "&Title and Identity", "Ctrl+Shift+F7"),
-        M::item(LookupOrchestraItem, "&Orchestra/Conductor and Identity", "Ctrl+Shift+F8"),
-        M::item(LookupSoloistsItem, "&Soloitsts and Identity", "Ctrl+Shift+F9"),
-        M::item(LookupCoverItem, "&Cover and Identity", "Ctrl+Shift+F11"),
-
-        M::menu(IdSearchMenu, "ID+&Search"),
-        M::item(IdSearchComposerTitleItem, "Composer and &Title and Identity", "Ctrl+Shift+F1"),
-        M::item(IdSearchComposerOrchestraItem, "Composer and &Orchestra and Identity", "Ctrl+Shift+F2"),
-        M::item(IdSearchComposerSoloistItem, "Composer and &Soloist and Identity", "Ctrl+Shift+F3"),
-        M::item(IdSearchComposerCoverItem, "Composer and &Cover and Identity", "Ctrl+Shift+F4"),
-
+    });
+    addMenus(searchMenuLines({{FindMenu, "Fin&d"},
+                              {{{FindIdentityItem, "&Identity"},
+                                {FindComposerItem, "&Composer"},
+                                {FindTitleItem, "&Title"},
+                                {FindOrchestraItem, "&Orchestra"},
+                                {FindSoloistsItem, "&Soloists"},
+                                {FindCoverItem, "Co&ver"},
+                                {FindAnyNameItem, "Any &Name"}}},
+                              {SeekMenu, "See&k"},
+                              {{{SeekComposerTitleItem, "Composer and Title"},
+                                {SeekTitleOrchestraItem, "Title and Orchestra"},
+                                {SeekOrchestraSoloistsItem, "Orchestra and Soloists"},
+                                {SeekTitleSoloistsItem, "Title and Soloists"},
+                                {SeekComposerOrchestraItem, "Composer and Orchestra"},
+                                {SeekComposerSoloistsItem, "Composer and Soloists"}}},
+                              {LookupMenu, "ID+&Lookup"},
+                              {{{LookupComposerItem, "&Composer and Identity"},
+                                {LookupTitleItem, "&Title and Identity"},
+                                {LookupOrchestraItem, "&Orchestra/Conductor and Identity"},
+                                {LookupSoloistsItem, "&Soloitsts and Identity"},
+                                {LookupCoverItem, "&Cover and Identity"}}},
+                              {IdSearchMenu, "ID+&Search"},
+                              {{{IdSearchComposerTitleItem, "Composer and &Title and Identity"},
+                                {IdSearchComposerOrchestraItem, "Composer and &Orchestra and Identity"},
+                                {IdSearchComposerSoloistItem, "Composer and &Soloist and Identity"},
+                                {IdSearchComposerCoverItem, "Composer and &Cover and Identity"}}}}));
+    addMenus({
         // The help windows bind their own handlers to these items.
         M::menu(HelpMenu, "&Help"),
         M::item(ShortcutKeysItem, "Shortcut Keys", "Shift+F1"),

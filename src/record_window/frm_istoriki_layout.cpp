@@ -1,6 +1,7 @@
 // The record window's controls and menus as its window definition lays them out (twips, from
 // the top left of the area below the menu bar).
 #include "frm_istoriki.h"
+#include "search_menus.h"
 
 #include "record_window/frm_istoriki_names.h"
 
@@ -250,40 +251,36 @@ void FrmIstoriki::buildMenus()
         M::separator(),
         M::item(DeleteItem, "Delete Opus No", "Shift+Del"),
 
-        M::menu(FindMenu, "Fin&d"),
-        M::item(OpusNumberItem, "Op&us No", "F4"),
-        M::separator(),
-        M::item(FindIdentityItem, "&Identity", "F5"),
-        M::item(FindComposerItem, "&Composer", "F6"),
-        M::item(FindTitleItem, "&Title", "F7"),
-        M::item(FindOrchestraItem, "&Orchestra", "F8"),
-        M::item(FindSoloistsItem, "&Soloists", "F9"),
-        M::item(FindCoverItem, "Co&ver", "F11"),
-        M::separator(),
-        M::item(FindAnyNameItem, "Any &Name", "Shift+F6"),
-
-        M::menu(SeekMenu, "See&k"),
-        M::item(SeekComposerTitleItem, "Composer and Title", "Ctrl+F6"),
-        M::item(SeekTitleOrchestraItem, "Title and Orchestra", "Ctrl+F7"),
-        M::item(SeekOrchestraSoloistsItem, "Orchestra and Soloists", "Ctrl+F8"),
-        M::separator(),
-        M::item(SeekTitleSoloistsItem, "Title and Soloists", "Ctrl+F9"),
-        M::item(SeekComposerOrchestraItem, "Composer and Orchestra", "Ctrl+F11"),
-        M::item(SeekComposerSoloistsItem, "Composer and Soloists", "Ctrl+F12"),
-
-        M::menu(LookupMenu, "ID+Lookup"),
-        M::item(LookupComposerItem, "Composer and Identity", "Ctrl+Shift+F6"),
-        M::item(LookupTitleItem, "Title and Identity", "Ctrl+Shift+F7"),
-        M::item(LookupOrchestraItem, "Orchestra/Conductor and Identity", "Ctrl+Shift+F8"),
-        M::item(LookupSoloistsItem, "Soloists and identity", "Ctrl+Shift+F9"),
-        M::item(LookupCoverItem, "Cover and Identity", "Ctrl+Shift+F11"),
-
-        M::menu(IdSearchMenu, "ID+Search"),
-        M::item(IdSearchComposerTitleItem, "Composer and Title and Identity", "Ctrl+Shift+F1"),
-        M::item(IdSearchComposerOrchestraItem, "Composer and &Orchestra and Identity", "Ctrl+Shift+F2"),
-        M::item(IdSearchComposerSoloistItem, "Composer and Soloist and Identity", "Ctrl+Shift+F3"),
-        M::item(IdSearchComposerCoverItem, "Composer and Cover and identity", "Ctrl+Shift+F4"),
-
+    });
+    addMenus(searchMenuLines(
+        {{FindMenu, "Fin&d"},
+         {{{FindIdentityItem, "&Identity"},
+           {FindComposerItem, "&Composer"},
+           {FindTitleItem, "&Title"},
+           {FindOrchestraItem, "&Orchestra"},
+           {FindSoloistsItem, "&Soloists"},
+           {FindCoverItem, "Co&ver"},
+           {FindAnyNameItem, "Any &Name"}}},
+         {SeekMenu, "See&k"},
+         {{{SeekComposerTitleItem, "Composer and Title"},
+           {SeekTitleOrchestraItem, "Title and Orchestra"},
+           {SeekOrchestraSoloistsItem, "Orchestra and Soloists"},
+           {SeekTitleSoloistsItem, "Title and Soloists"},
+           {SeekComposerOrchestraItem, "Composer and Orchestra"},
+           {SeekComposerSoloistsItem, "Composer and Soloists"}}},
+         {LookupMenu, "ID+Lookup"},
+         {{{LookupComposerItem, "Composer and Identity"},
+           {LookupTitleItem, "Title and Identity"},
+           {LookupOrchestraItem, "Orchestra/Conductor and Identity"},
+           {LookupSoloistsItem, "Soloists and identity"},
+           {LookupCoverItem, "Cover and Identity"}}},
+         {IdSearchMenu, "ID+Search"},
+         {{{IdSearchComposerTitleItem, "Composer and Title and Identity"},
+           {IdSearchComposerOrchestraItem, "Composer and &Orchestra and Identity"},
+           {IdSearchComposerSoloistItem, "Composer and Soloist and Identity"},
+           {IdSearchComposerCoverItem, "Composer and Cover and identity"}}}},
+        {M::item(OpusNumberItem, "Op&us No", "F4"), M::separator()}));
+    addMenus({
         M::menu(SortMenu, "So&rt"),
         M::item(SortByComposerItem, "Sort by &Composer"),
         M::item(SortByIdentityItem, "Sort by &Identity"),
