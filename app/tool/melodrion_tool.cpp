@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +55,103 @@ std::string faultLine(const CLI::ParseError& e)
     return what;
 }
 
+// The record file every command takes last.
+const std::string FileHelp = "the record file (default: Melodrion.dat in the current directory)";
+const std::vector<std::string> Formats{"csv", "tsv", "json", "jsonl"};
+
+// The commands, one entry each: its name, what --help says of it, its options (read into the
+// request) and what runs it.
+struct Verb {
+    const char* name;
+    const char* summary;
+    void (*options)(CLI::App& command, melodrion::tool::Request& r);
+    int (*run)(const melodrion::tool::Request& r);
+};
+
+const Verb Verbs[] = {
+    {"info", "Counts the entries, deleted and new empty entries, media and odd bytes",
+     [](CLI::App& c, melodrion::tool::Request& r) {
+         c.add_option("FILE", r.file, FileHelp);
+         c.add_flag("--json", r.json, "the same as one JSON object");
+         c.add_option("--media-identity", r.mediaFilter,
+                      "count only the media whose identity holds TEXT, as Media Counting does with a filter");
+     },
+     melodrion::tool::runInfo},
+    {"export", "Writes every entry as a row of CSV, TSV, JSON or JSON Lines (UTF-8)",
+     [](CLI::App& c, melodrion::tool::Request& r) {
+         c.add_option("--format", r.format, "csv (the default), tsv, json or jsonl")->check(CLI::IsMember(Formats));
+         c.add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
+         c.add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
+         c.add_option("--title", r.title, "only the entries whose title holds TEXT (case kept)");
+         c.add_option("--orchestra", r.orchestra, "only the entries whose orchestra holds TEXT (case kept)");
+         c.add_option("--soloists", r.soloists, "only the entries whose soloists hold TEXT (case kept)");
+         c.add_option("--cover", r.cover, "only the entries whose cover notes hold TEXT (case kept)");
+         c.add_option("-o,--output", r.output,
+                      "the file to write (default, or -: standard output; a named pipe or a device is written "
+                      "straight through)");
+         c.add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one (not JSON)");
+         c.add_option("FILE", r.file, FileHelp);
+     },
+     melodrion::tool::runExport},
+    {"import", "Adds the entries of a CSV, TSV, JSON or JSON Lines file to the catalogue",
+     [](CLI::App& c, melodrion::tool::Request& r) {
+         c.add_option("--format", r.format, "csv, tsv, json or jsonl (default: from IN's name)")
+             ->check(CLI::IsMember(Formats));
+         c.add_option("--delimiter", r.delimiter,
+                      "CSV: the sign between values: , ; tab or | (default: a sep= first line, else the header row's)");
+         c.add_option("--encoding", r.encoding,
+                      "utf-8 (the default; UTF-16 is told by its byte-order mark), utf-16, windows-1253, windows-1252 "
+                      "or latin-1");
+         c.add_option("--from", r.from, "discogs or tellico: the columns of that program's export")
+             ->check(CLI::IsMember({"discogs", "tellico"}));
+         c.add_option("--columns", r.columns,
+                      "FIELD=COLUMN[+COLUMN...],... reads the fields from the columns (or keys) of another program's "
+                      "names; columns joined by + are joined with a blank");
+         c.add_flag("--replace", r.replace, "the imported entries replace all entries of the catalogue");
+         c.add_flag("--allow-empty", r.allowEmpty, "with --replace: an input without rows may empty the catalogue");
+         c.add_flag("--skip-duplicates", r.skipDuplicates, "leaves out rows equal to an entry the catalogue holds");
+         c.add_option("--key", r.key, "FIELD,... with --skip-duplicates: the fields that make two entries equal "
+                                      "(default: all six)");
+         c.add_flag("--strict", r.strict, "any loss (a cut, a character not in the code page, an empty row) fails");
+         c.add_flag("--dry-run", r.dryRun, "reads, converts and reports everything, writes nothing");
+         c.add_option("IN", r.input, "the file to import; - for standard input")->required();
+         c.add_option("FILE", r.file, FileHelp);
+     },
+     melodrion::tool::runImport},
+    {"check", "Exit status 0 for a sound record file, 1 and a report otherwise",
+     [](CLI::App& c, melodrion::tool::Request& r) { c.add_option("FILE", r.file, FileHelp); },
+     melodrion::tool::runCheck},
+    {"sort", "Sorts the catalogue by composer or identity, as the re-sort jobs do",
+     [](CLI::App& c, melodrion::tool::Request& r) {
+         c.add_option("--by", r.sortBy, "composer or identity")
+             ->required()
+             ->check(CLI::IsMember({"composer", "identity"}));
+         c.add_option("FILE", r.file, FileHelp);
+     },
+     melodrion::tool::runSort},
+    {"stats", "Counts the entries and media by composer, label or medium",
+     [](CLI::App& c, melodrion::tool::Request& r) {
+         c.add_option("--by", r.statsBy, "composer, label (the cover notes up to two blanks) or medium (the "
+                                         "identity's first word)")
+             ->required()
+             ->check(CLI::IsMember({"composer", "label", "medium"}));
+         c.add_option("--format", r.format, "table (the default), csv or json")
+             ->check(CLI::IsMember({"table", "csv", "json"}));
+         c.add_option("FILE", r.file, FileHelp);
+     },
+     melodrion::tool::runStats},
+};
+
+// "info, export, import, check, sort or stats"
+std::string verbNames()
+{
+    std::string names;
+    const std::size_t n = std::size(Verbs);
+    for (std::size_t i = 0; i < n; ++i)
+        names += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + Verbs[i].name;
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,69 +168,12 @@ int main(int argc, char** argv)
     app.fallthrough(false);
 
     Request r;
-    const std::string fileHelp = "the record file (default: Melodrion.dat in the current directory)";
-
-    auto* info = app.add_subcommand("info", "Counts the entries, deleted and new empty entries, media and odd bytes");
-    info->add_option("FILE", r.file, fileHelp);
-    info->add_flag("--json", r.json, "the same as one JSON object");
-    info->add_option("--media-identity", r.mediaFilter,
-                     "count only the media whose identity holds TEXT, as Media Counting does with a filter");
-
-    const std::vector<std::string> formats{"csv", "tsv", "json", "jsonl"};
-    auto* exp = app.add_subcommand("export", "Writes every entry as a row of CSV, TSV, JSON or JSON Lines (UTF-8)");
-    exp->add_option("--format", r.format, "csv (the default), tsv, json or jsonl")->check(CLI::IsMember(formats));
-    exp->add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
-    exp->add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
-    exp->add_option("--title", r.title, "only the entries whose title holds TEXT (case kept)");
-    exp->add_option("--orchestra", r.orchestra, "only the entries whose orchestra holds TEXT (case kept)");
-    exp->add_option("--soloists", r.soloists, "only the entries whose soloists hold TEXT (case kept)");
-    exp->add_option("--cover", r.cover, "only the entries whose cover notes hold TEXT (case kept)");
-    exp->add_option("-o,--output", r.output,
-                    "the file to write (default, or -: standard output; a named pipe or a device is written "
-                    "straight through)");
-    exp->add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one (not JSON)");
-    exp->add_option("FILE", r.file, fileHelp);
-
-    auto* imp = app.add_subcommand("import", "Adds the entries of a CSV, TSV, JSON or JSON Lines file to the catalogue");
-    imp->add_option("--format", r.format, "csv, tsv, json or jsonl (default: from IN's name)")
-        ->check(CLI::IsMember(formats));
-    imp->add_option("--delimiter", r.delimiter,
-                    "CSV: the sign between values: , ; tab or | (default: a sep= first line, else the header row's)");
-    imp->add_option("--encoding", r.encoding,
-                    "utf-8 (the default; UTF-16 is told by its byte-order mark), utf-16, windows-1253, windows-1252 "
-                    "or latin-1");
-    imp->add_option("--from", r.from, "discogs or tellico: the columns of that program's export")
-        ->check(CLI::IsMember({"discogs", "tellico"}));
-    imp->add_option("--columns", r.columns,
-                    "FIELD=COLUMN[+COLUMN...],... reads the fields from the columns (or keys) of another program's "
-                    "names; columns joined by + are joined with a blank");
-    imp->add_flag("--replace", r.replace, "the imported entries replace all entries of the catalogue");
-    imp->add_flag("--allow-empty", r.allowEmpty, "with --replace: an input without rows may empty the catalogue");
-    imp->add_flag("--skip-duplicates", r.skipDuplicates, "leaves out rows equal to an entry the catalogue holds");
-    imp->add_option("--key", r.key, "FIELD,... with --skip-duplicates: the fields that make two entries equal "
-                                    "(default: all six)");
-    imp->add_flag("--strict", r.strict, "any loss (a cut, a character not in the code page, an empty row) fails");
-    imp->add_flag("--dry-run", r.dryRun, "reads, converts and reports everything, writes nothing");
-    imp->add_option("IN", r.input, "the file to import; - for standard input")->required();
-    imp->add_option("FILE", r.file, fileHelp);
-
-    auto* check = app.add_subcommand("check", "Exit status 0 for a sound record file, 1 and a report otherwise");
-    check->add_option("FILE", r.file, fileHelp);
-
-    auto* sort = app.add_subcommand("sort", "Sorts the catalogue by composer or identity, as the re-sort jobs do");
-    sort->add_option("--by", r.sortBy, "composer or identity")
-        ->required()
-        ->check(CLI::IsMember({"composer", "identity"}));
-    sort->add_option("FILE", r.file, fileHelp);
-
-    auto* stats = app.add_subcommand("stats", "Counts the entries and media by composer, label or medium");
-    stats->add_option("--by", r.statsBy, "composer, label (the cover notes up to two blanks) or medium (the "
-                                         "identity's first word)")
-        ->required()
-        ->check(CLI::IsMember({"composer", "label", "medium"}));
-    stats->add_option("--format", r.format, "table (the default), csv or json")
-        ->check(CLI::IsMember({"table", "csv", "json"}));
-    stats->add_option("FILE", r.file, fileHelp);
+    std::vector<CLI::App*> commands;
+    for (const Verb& v : Verbs) {
+        CLI::App* command = app.add_subcommand(v.name, v.summary);
+        v.options(*command, r);
+        commands.push_back(command);
+    }
 
     // An unknown option before the command is told as such, not as a missing command.
     if (argc > 1 && argv[1][0] == '-' && std::string(argv[1]) != "-h" && std::string(argv[1]) != "--help" &&
@@ -148,8 +188,8 @@ int main(int argc, char** argv)
         for (const auto* command : app.get_subcommands({}))
             known = known || command->get_name() == word;
         if (!known) {
-            std::fprintf(stderr, "melodrion-tool: unknown command %s (info, export, import, check, sort or stats; see "
-                                 "melodrion-tool --help)\n", argv[1]);
+            std::fprintf(stderr, "melodrion-tool: unknown command %s (%s; see melodrion-tool --help)\n", argv[1],
+                         verbNames().c_str());
             return ExitUsage;
         }
     }
@@ -166,12 +206,10 @@ int main(int argc, char** argv)
         // What a killed run left unfinished is settled before the record file is read.
         const std::filesystem::path file = std::filesystem::absolute(r.file);
         melodrion::takeUpCatalogue(file.parent_path(), file);
-        const int status = info->parsed()    ? runInfo(r)
-                           : exp->parsed()   ? runExport(r)
-                           : imp->parsed()   ? runImport(r)
-                           : check->parsed() ? runCheck(r)
-                           : sort->parsed()  ? runSort(r)
-                                             : runStats(r);
+        int status = ExitUsage;
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            if (commands[i]->parsed())
+                status = Verbs[i].run(r);
         // What a command told on standard output is part of its result: a report lost to a full
         // disk or a closed pipe is a failure, whatever the command did.
         std::cout.flush();
