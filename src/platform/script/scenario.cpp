@@ -133,92 +133,112 @@ std::pair<Form*, std::string> target(Application& app, const std::string& word)
     return {f, word};
 }
 
-void play(const std::vector<std::string>& w, Application& app, ScriptPlatform& p)
+using Words = std::vector<std::string>;
+
+// The scenario's commands, an entry each: the command word, how many words its line has (the
+// command's own counted; 0 when the command checks them itself) and what it does.
+struct Verb {
+    const char* name;
+    std::size_t words;
+    void (*play)(const Words& w, Application& app, ScriptPlatform& p);
+};
+
+const Verb Verbs[] = {
+    {"type", 2, [](const Words& w, Application&, ScriptPlatform& p) {
+         p.queue({ScriptPlatform::Answer::Kind::Text, w[1]});
+     }},
+    {"file", 2, [](const Words& w, Application&, ScriptPlatform& p) {
+         p.queue({ScriptPlatform::Answer::Kind::File, w[1]});
+     }},
+    {"press", 2, [](const Words& w, Application&, ScriptPlatform& p) {
+         if (w[1] != "OK" && w[1] != "Cancel" && w[1] != "Yes" && w[1] != "No")
+             throw ScriptError("unknown button " + w[1]);
+         p.queue({ScriptPlatform::Answer::Kind::Button, w[1]});
+     }},
+    {"job", 0, [](const Words& w, Application&, ScriptPlatform& p) {
+         if (w.size() != 2 && w.size() != 3)
+             throw ScriptError("'job' takes a status and an optional output");
+         char* endp = nullptr;
+         const long status = std::strtol(w[1].c_str(), &endp, 10);
+         if (w[1].empty() || *endp != '\0' || status < 0 || status > 255)
+             throw ScriptError("job status must be 0 to 255: " + w[1]);
+         p.queueJob({static_cast<int>(status), w.size() > 2 ? codepage::fromUtf8(w[2]) : std::string()});
+     }},
+    {"key", 2, [](const Words& w, Application& app, ScriptPlatform&) {
+         auto chord = parseKeyChord(w[1]);
+         if (!chord)
+             throw ScriptError("unknown key " + w[1]);
+         Form* f = app.activeForm();
+         if (!f)
+             throw ScriptError("no active window");
+         f->key(*chord);
+     }},
+    {"click", 2, [](const Words& w, Application& app, ScriptPlatform&) {
+         auto [f, name] = target(app, w[1]);
+         if (!f->hasControl(name) && !f->hasMenu(name))
+             throw ScriptError("unknown control " + w[1]);
+         f->click(name);
+     }},
+    {"set", 3, [](const Words& w, Application& app, ScriptPlatform&) {
+         auto [f, name] = target(app, w[1]);
+         if (!f->hasControl(name))
+             throw ScriptError("unknown control " + w[1]);
+         const Control& c = f->control(name);
+         if (c.kind != ControlKind::TextBox && c.kind != ControlKind::ComboBox)
+             throw ScriptError(w[1] + " is not a text box or a list");
+         f->userEdit(name, codepage::fromUtf8(w[2]));
+     }},
+    {"select", 3, [](const Words& w, Application& app, ScriptPlatform&) {
+         auto [f, name] = target(app, w[1]);
+         if (!f->hasControl(name) || f->control(name).kind != ControlKind::ComboBox)
+             throw ScriptError("unknown list " + w[1]);
+         std::string item = codepage::fromUtf8(w[2]);
+         const auto& items = f->control(name).items;
+         if (std::find(items.begin(), items.end(), item) == items.end())
+             throw ScriptError("no item " + w[2] + " in " + w[1]);
+         f->select(name, item);
+     }},
+    {"close", 2, [](const Words& w, Application& app, ScriptPlatform&) {
+         Form* f = app.findForm(w[1]);
+         if (!f || !f->isLoaded())
+             throw ScriptError("no loaded window " + w[1]);
+         f->close();
+     }},
+    {"wait", 2, [](const Words& w, Application& app, ScriptPlatform& p) {
+         char* end = nullptr;
+         double s = std::strtod(w[1].c_str(), &end);
+         if (end == w[1].c_str() || *end || s < 0)
+             throw ScriptError("bad seconds " + w[1]);
+         p.wait(s, app);
+     }},
+    {"clock", 2, [](const Words& w, Application&, ScriptPlatform& p) {
+         auto t = parseClock(w[1]);
+         if (!t)
+             throw ScriptError("bad clock " + w[1]);
+         p.setClock(*t);
+     }},
+    {"state", 0, [](const Words& w, Application& app, ScriptPlatform& p) {
+         if (w.size() > 2)
+             throw ScriptError("'state' takes at most one argument");
+         Form* f = w.size() == 2 ? app.findForm(w[1]) : app.activeForm();
+         if (!f || !f->isLoaded())
+             throw ScriptError("no loaded window " + (w.size() == 2 ? w[1] : std::string("(active)")));
+         writeState(*f, p);
+     }},
+};
+
+void play(const Words& w, Application& app, ScriptPlatform& p)
 {
     const std::string& cmd = w[0];
-    auto need = [&](size_t n) {
-        if (w.size() != n)
-            throw ScriptError("'" + cmd + "' takes " + std::to_string(n - 1) + " argument(s)");
-    };
-    if (cmd == "type" || cmd == "file") {
-        need(2);
-        p.queue({cmd == "type" ? ScriptPlatform::Answer::Kind::Text : ScriptPlatform::Answer::Kind::File, w[1]});
-    } else if (cmd == "press") {
-        need(2);
-        if (w[1] != "OK" && w[1] != "Cancel" && w[1] != "Yes" && w[1] != "No")
-            throw ScriptError("unknown button " + w[1]);
-        p.queue({ScriptPlatform::Answer::Kind::Button, w[1]});
-    } else if (cmd == "job") {
-        if (w.size() != 2 && w.size() != 3)
-            throw ScriptError("'job' takes a status and an optional output");
-        char* endp = nullptr;
-        const long status = std::strtol(w[1].c_str(), &endp, 10);
-        if (w[1].empty() || *endp != '\0' || status < 0 || status > 255)
-            throw ScriptError("job status must be 0 to 255: " + w[1]);
-        p.queueJob({static_cast<int>(status), w.size() > 2 ? codepage::fromUtf8(w[2]) : std::string()});
-    } else if (cmd == "key") {
-        need(2);
-        auto chord = parseKeyChord(w[1]);
-        if (!chord)
-            throw ScriptError("unknown key " + w[1]);
-        Form* f = app.activeForm();
-        if (!f)
-            throw ScriptError("no active window");
-        f->key(*chord);
-    } else if (cmd == "click") {
-        need(2);
-        auto [f, name] = target(app, w[1]);
-        if (!f->hasControl(name) && !f->hasMenu(name))
-            throw ScriptError("unknown control " + w[1]);
-        f->click(name);
-    } else if (cmd == "set") {
-        need(3);
-        auto [f, name] = target(app, w[1]);
-        if (!f->hasControl(name))
-            throw ScriptError("unknown control " + w[1]);
-        const Control& c = f->control(name);
-        if (c.kind != ControlKind::TextBox && c.kind != ControlKind::ComboBox)
-            throw ScriptError(w[1] + " is not a text box or a list");
-        f->userEdit(name, codepage::fromUtf8(w[2]));
-    } else if (cmd == "select") {
-        need(3);
-        auto [f, name] = target(app, w[1]);
-        if (!f->hasControl(name) || f->control(name).kind != ControlKind::ComboBox)
-            throw ScriptError("unknown list " + w[1]);
-        std::string item = codepage::fromUtf8(w[2]);
-        const auto& items = f->control(name).items;
-        if (std::find(items.begin(), items.end(), item) == items.end())
-            throw ScriptError("no item " + w[2] + " in " + w[1]);
-        f->select(name, item);
-    } else if (cmd == "close") {
-        need(2);
-        Form* f = app.findForm(w[1]);
-        if (!f || !f->isLoaded())
-            throw ScriptError("no loaded window " + w[1]);
-        f->close();
-    } else if (cmd == "wait") {
-        need(2);
-        char* end = nullptr;
-        double s = std::strtod(w[1].c_str(), &end);
-        if (end == w[1].c_str() || *end || s < 0)
-            throw ScriptError("bad seconds " + w[1]);
-        p.wait(s, app);
-    } else if (cmd == "clock") {
-        need(2);
-        auto t = parseClock(w[1]);
-        if (!t)
-            throw ScriptError("bad clock " + w[1]);
-        p.setClock(*t);
-    } else if (cmd == "state") {
-        if (w.size() > 2)
-            throw ScriptError("'state' takes at most one argument");
-        Form* f = w.size() == 2 ? app.findForm(w[1]) : app.activeForm();
-        if (!f || !f->isLoaded())
-            throw ScriptError("no loaded window " + (w.size() == 2 ? w[1] : std::string("(active)")));
-        writeState(*f, p);
-    } else {
-        throw ScriptError("unknown command " + cmd);
+    for (const Verb& v : Verbs) {
+        if (cmd != v.name)
+            continue;
+        if (v.words != 0 && w.size() != v.words)
+            throw ScriptError("'" + cmd + "' takes " + std::to_string(v.words - 1) + " argument(s)");
+        v.play(w, app, p);
+        return;
     }
+    throw ScriptError("unknown command " + cmd);
 }
 
 } // namespace
