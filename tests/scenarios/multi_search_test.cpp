@@ -5,6 +5,7 @@
 #include <vector>
 
 using namespace melodrion::testing;
+using melodrion::Field;
 
 namespace {
 
@@ -531,3 +532,46 @@ TEST_F(MultiPages, AReadErrorInTheMiddleOfASearchStopsItAndIsTold)
     EXPECT_FALSE(r.has(LastPage + " -> Cancel")) << r.transcript;
     EXPECT_TRUE(r.starting("message title=\"Melodrion 5.0x64\" icon=information").empty()) << r.transcript;
 }
+
+namespace {
+
+// Any Name looks in the identity, the composer, the title, the orchestra and the soloists, each
+// alone enough, and not in the cover notes.
+struct AnyNameCase {
+    const char* name;
+    Field field;
+    bool found;
+};
+
+class AnyNameField : public ScenarioTest, public ::testing::WithParamInterface<AnyNameCase> {};
+
+} // namespace
+
+TEST_P(AnyNameField, FindsTheNameInThatFieldAlone)
+{
+    std::vector<Entry> entries = {{"CD 1", "Brahms", "Symphony 1", "BPO", "Solo", "DG 1"},
+                                  {"CD 2", "Brahms", "Symphony 2", "BPO", "Solo", "DG 2"},
+                                  {"CD 3", "Brahms", "Symphony 3", "BPO", "Solo", "DG 3"}};
+    std::string* fields[] = {&entries[1].identity, &entries[1].composer, &entries[1].title,
+                             &entries[1].orchestra, &entries[1].soloists, &entries[1].cover};
+    *fields[static_cast<int>(GetParam().field)] += " Qname";
+    writeCatalog(entries);
+    auto r = run("click cmdMulti\ntype \"Qname\"\npress No\nkey Shift+F6\n");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    const bool listed2 = r.has(listed(2, 3));
+    EXPECT_EQ(listed2, GetParam().found) << r.transcript;
+    EXPECT_EQ(r.has("message title=\"Melodrion 5.0x64\" icon=information buttons=OK default=1 text=\"Name Qname was "
+                    "Not Found\" -> OK"),
+              !GetParam().found)
+        << r.transcript;
+    EXPECT_FALSE(r.has(listed(1, 3)) || r.has(listed(3, 3))) << r.transcript;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AnyNameField,
+                         ::testing::Values(AnyNameCase{"Identity", Field::Identity, true},
+                                           AnyNameCase{"Composer", Field::Composer, true},
+                                           AnyNameCase{"Title", Field::Title, true},
+                                           AnyNameCase{"Orchestra", Field::Orchestra, true},
+                                           AnyNameCase{"Soloists", Field::Soloists, true},
+                                           AnyNameCase{"Cover", Field::Cover, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
