@@ -10,6 +10,7 @@
 #include "framework/write_steps.h"
 #include "multi/frm_multi_names.h"
 #include "search/find_family.h"
+#include "search/search_fields.h"
 #include "platform/number_text.h"
 
 #include <cerrno>
@@ -34,10 +35,9 @@ constexpr const char* AndIdentityPiece = " and Identity text ";
 // The multi window's box titles are written here without the product title that opens them.
 std::string boxTitle(const std::string& title) { return std::string(ProductTitle) + ": " + title; }
 
-SearchMember find(const char* menu, const char* title, const char* prompt, std::vector<Field> fields,
-                  const char* prefix, const char* label)
+SearchMember find(const char* menu, const char* title, const char* prompt, const char* prefix, const char* label)
 {
-    return {.menu = menu, .inputs = {{boxTitle(title), prompt, std::move(fields), prefix}}, .label = label};
+    return {.menu = menu, .inputs = {{boxTitle(title), prompt, prefix}}, .label = label};
 }
 
 SearchMember seek(const char* menu, std::vector<SearchInput> inputs, const char* refusal, const char* label)
@@ -51,101 +51,105 @@ std::vector<SearchMember> buildFamily()
 {
     using namespace multi_window;
     std::vector<SearchMember> family = {
-        find(FindIdentityItem, "Find Identity", "Find Identity:", {F::Identity}, "Identity ", "Searching for Identity:"),
-        find(FindComposerItem, "Find Composer", "Find Composer:", {F::Composer}, "Composer ", "Searching for Composer:"),
-        find(FindTitleItem, "Find Title", "Find Title:", {F::Title}, "Text title ", "Searching for Title:"),
-        find(FindOrchestraItem, "Find Orchestra/Conductor", "Find Orchestra/Conductor:", {F::Orchestra},
+        find(FindIdentityItem, "Find Identity", "Find Identity:", "Identity ", "Searching for Identity:"),
+        find(FindComposerItem, "Find Composer", "Find Composer:", "Composer ", "Searching for Composer:"),
+        find(FindTitleItem, "Find Title", "Find Title:", "Text title ", "Searching for Title:"),
+        find(FindOrchestraItem, "Find Orchestra/Conductor", "Find Orchestra/Conductor:",
              "Orchestra/Conductor ", "Searching for Orchestra/Conductor:"),
-        find(FindSoloistsItem, "Find Soloist", "Find Soloist:", {F::Soloists}, "Soloist ", "Searching for Soloist:"),
-        find(FindCoverItem, "Find Text in Cover", "Find Text in Cover:", {F::Cover}, "Cover text ",
+        find(FindSoloistsItem, "Find Soloist", "Find Soloist:", "Soloist ", "Searching for Soloist:"),
+        find(FindCoverItem, "Find Text in Cover", "Find Text in Cover:", "Cover text ",
              "Searching for Text in Cover:"),
         find(FindAnyNameItem, "Find Any Name",
-             "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:",
-             {F::Identity, F::Composer, F::Title, F::Orchestra, F::Soloists}, "Name ", "Searching for Any Name:"),
+             "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:", "Name ", "Searching for Any Name:"),
 
         seek(SeekComposerTitleItem,
-             {{"Search for Composer and Title", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search for Title and Composer", "and Title:", {F::Title}, " and Title text "}},
+             {{"Search for Composer and Title", ComposerAnd, "Composer "},
+              {"Search for Title and Composer", "and Title:", " and Title text "}},
              "Please type both the name of the Composer and the Title text", "Searching for Composer and Title:"),
         seek(SeekTitleOrchestraItem,
-             {{"Search for Title and Orchestra", "Search for Title and:", {F::Title}, "Title text "},
-              {"Search for Orchestra and Title", "and Orchestra/Conductor:", {F::Orchestra},
+             {{"Search for Title and Orchestra", "Search for Title and:", "Title text "},
+              {"Search for Orchestra and Title", "and Orchestra/Conductor:",
                " and Orchestra/Conductor "}},
              "Please type both the Title text and the Orchestra/Conductor",
              "Searching for Title and Orchestra/Conductor:"),
         seek(SeekOrchestraSoloistsItem,
-             {{"Search for Orchestra and Soloist", "Search for Orchestra/Conductor and:", {F::Orchestra},
+             {{"Search for Orchestra and Soloist", "Search for Orchestra/Conductor and:",
                "Orchestra/Conductor "},
-              {"Search for Soloist and Orchestra", "and Soloist:", {F::Soloists}, " and Soloist "}},
+              {"Search for Soloist and Orchestra", "and Soloist:", " and Soloist "}},
              "Please type both the Orchestra/Conductor and Soloist Names",
              "Searching for Orchestra/Conductor and Soloist:"),
         seek(SeekTitleSoloistsItem,
-             {{"Search for Title and Soloist", "Search for Title and:", {F::Title}, "Text title "},
-              {"Search for Soloist and Title", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             {{"Search for Title and Soloist", "Search for Title and:", "Text title "},
+              {"Search for Soloist and Title", "and Soloist:", " and Soloist "}},
              "Please type both the Title text and the Name of the Soloist", "Searching for Title and Soloist:"),
         seek(SeekComposerOrchestraItem,
-             {{"Search for Composer and Orchestra", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search for Orchestra and Composer", "and Orchestra/Conductor:", {F::Orchestra},
+             {{"Search for Composer and Orchestra", ComposerAnd, "Composer "},
+              {"Search for Orchestra and Composer", "and Orchestra/Conductor:",
                " and Orchestra/Conductor "}},
              "Please type both the Composer and Orchestra/Conductor Names",
              "Searching for Composer and Orchestra/Conductor:"),
         seek(SeekComposerSoloistsItem,
-             {{"Search for Composer and Soloist", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search for Soloist and Composer", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             {{"Search for Composer and Soloist", ComposerAnd, "Composer "},
+              {"Search for Soloist and Composer", "and Soloist:", " and Soloist "}},
              "Please type both Composer and Soloist Names", "Searching for Composer and Soloist:"),
 
         seek(LookupComposerItem,
-             {{"Search Composer and Identity", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search Identity and Composer", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Composer and Identity", ComposerAnd, "Composer "},
+              {"Search Identity and Composer", AndIdentityText, AndIdentityPiece}},
              "Please type both the name of the Composer and the Identity text",
              "Searching for Composer and Identity text:"),
         seek(LookupTitleItem,
-             {{"Search Title and Identity", "Search for Title text and:", {F::Title}, "Title text "},
-              {"Search Identity and Title", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Title and Identity", "Search for Title text and:", "Title text "},
+              {"Search Identity and Title", AndIdentityText, AndIdentityPiece}},
              "Please type both the Title text and the Identity text", "Searching for Title text and Identity text:"),
         seek(LookupOrchestraItem,
-             {{"Search Orchestra and Identity", "Search for Orchestra/Conductor and:", {F::Orchestra},
+             {{"Search Orchestra and Identity", "Search for Orchestra/Conductor and:",
                "Orchestra/Conductor "},
-              {"Search Identity and Orchestra", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+              {"Search Identity and Orchestra", AndIdentityText, AndIdentityPiece}},
              "Please type both the name of the Orchestra/Conductor and the Identity text",
              "Searching for Orchestra/Conductor and Identity text:"),
         seek(LookupSoloistsItem,
-             {{"Search Soloist and Identity", "Search for Soloist and:", {F::Soloists}, "Soloist "},
-              {"Search Identity and Soloist", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Soloist and Identity", "Search for Soloist and:", "Soloist "},
+              {"Search Identity and Soloist", AndIdentityText, AndIdentityPiece}},
              "Please type both the name of the Soloist and the Identity text",
              "Searching for Soloist and Identity text:"),
         seek(LookupCoverItem,
-             {{"Search Cover and Identity", "Search for Cover text and:", {F::Cover}, "Cover text "},
-              {"Search Identity and Cover", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Cover and Identity", "Search for Cover text and:", "Cover text "},
+              {"Search Identity and Cover", AndIdentityText, AndIdentityPiece}},
              "Please type both the Cover text and the Identity text", "Searching for Cover text and Identity text:"),
 
         seek(IdSearchComposerTitleItem,
-             {{"Search Composer, Title, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search Title, Composer, Id.", "Search for Title text and:", {F::Title}, " and Title "},
-              {"Search Id., Composer, Title", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Composer, Title, Id.", ComposerAnd, "Composer "},
+              {"Search Title, Composer, Id.", "Search for Title text and:", " and Title "},
+              {"Search Id., Composer, Title", AndIdentityText, AndIdentityPiece}},
              "Please type the name of the Composer, the Title text and the Identity text",
              "Searching for Composer and Title text and Identity text:"),
         seek(IdSearchComposerOrchestraItem,
-             {{"Search Composer, Orchestra, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search Orchestra, Composer, Id.", "Search for Orchestra and:", {F::Orchestra}, " and Orchestra "},
-              {"Search Id., Composer, Orchestra", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Composer, Orchestra, Id.", ComposerAnd, "Composer "},
+              {"Search Orchestra, Composer, Id.", "Search for Orchestra and:", " and Orchestra "},
+              {"Search Id., Composer, Orchestra", AndIdentityText, AndIdentityPiece}},
              "Please type the name of the Composer, the Orchestra and the Identity text",
              "Searching for Composer and Orchestra and Identity text:"),
         seek(IdSearchComposerSoloistItem,
-             {{"Search Composer, Soloist, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search Soloist, Composer, Id.", "Search for Soloist and:", {F::Soloists}, " and Soloist "},
-              {"Search Id., Composer, Soloist", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Composer, Soloist, Id.", ComposerAnd, "Composer "},
+              {"Search Soloist, Composer, Id.", "Search for Soloist and:", " and Soloist "},
+              {"Search Id., Composer, Soloist", AndIdentityText, AndIdentityPiece}},
              "Please type the name of the Composer, the Soloist and the Identity text",
              "Searching for Composer and Soloist and Identity text:"),
         seek(IdSearchComposerCoverItem,
-             {{"Search Composer, Cover, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Search Cover, Composer, Id.", "Search for Cover text and:", {F::Cover}, " and Cover text "},
-              {"Search Id., Composer, Cover", AndIdentityText, {F::Identity}, AndIdentityPiece}},
+             {{"Search Composer, Cover, Id.", ComposerAnd, "Composer "},
+              {"Search Cover, Composer, Id.", "Search for Cover text and:", " and Cover text "},
+              {"Search Id., Composer, Cover", AndIdentityText, AndIdentityPiece}},
              "Please type the name of the Composer, the Cover text and the Identity text",
              "Searching for Composer and Cover text and Identity text:"),
     };
+    takeSearchFields(family);
     for (auto& m : family) {
         const std::string menu = m.menu;
+        // Any Name looks in the identity too, though its prompt does not say so, and not in the
+        // record window's order.
+        if (menu == FindAnyNameItem)
+            m.inputs[0].fields = {F::Identity, F::Composer, F::Title, F::Orchestra, F::Soloists};
         m.createsShortFile = menu == FindComposerItem;
         m.emptiesLabel = menu == FindOrchestraItem || menu == FindCoverItem;
         m.pageYesDisablesPrint = menu == FindSoloistsItem;

@@ -1,4 +1,5 @@
 #include "find_family.h"
+#include "search_fields.h"
 
 #include "framework/application.h"
 #include "platform/number_text.h"
@@ -19,109 +20,110 @@ constexpr const char* WereNotFound = " were Not Found";
 constexpr const char* AndIdentityText = "and Identity text:";
 constexpr const char* ComposerAnd = "Search for Composer and:";
 
-SearchMember find(const char* menu, const char* button, const char* title, const char* prompt,
-                  std::vector<Field> fields, const char* label)
+// The record window's box titles are written here without the product title that opens them.
+std::string boxTitle(const std::string& title) { return "Melodrion 5.0x64: " + title; }
+
+SearchMember find(const char* menu, const char* button, const char* title, const char* prompt, const char* label)
 {
-    return {.menu = menu, .button = button, .inputs = {{title, prompt, std::move(fields), label}},
-            .notFoundEnd = WasNotFound};
+    return {.menu = menu, .button = button, .inputs = {{boxTitle(title), prompt, label}}, .notFoundEnd = WasNotFound};
 }
 
 SearchMember seek(const char* menu, std::vector<SearchInput> inputs, const char* refusal)
 {
+    for (auto& in : inputs)
+        in.title = boxTitle(in.title);
     return {.menu = menu, .inputs = std::move(inputs), .refusal = refusal, .notFoundEnd = WereNotFound};
 }
 
 std::vector<SearchMember> buildFamily()
 {
     using namespace record_window;
-    return {
-        find(FindIdentityItem, FindIdentityButton, "Melodrion 5.0x64: Find Identity", "Find Identity:", {F::Identity}, "CD Identiry "),
-        find(FindComposerItem, FindComposerButton, "Melodrion 5.0x64: Find Composer", "Find Composer:", {F::Composer}, "Composer "),
-        find(FindTitleItem, FindTitleButton, "Melodrion 5.0x64: Find Title", "Find Title:", {F::Title}, "Text "),
-        find(FindOrchestraItem, FindOrchestraButton, "Melodrion 5.0x64: Find Orchestra/Conductor", "Find Orchestra/Conductor:",
-             {F::Orchestra}, "Orchestra/Conductor "),
-        find(FindSoloistsItem, FindSoloistsButton, "Melodrion 5.0x64: Find Soloist", "Find Soloist:", {F::Soloists}, "Soloist "),
-        find(FindCoverItem, FindCoverButton, "Melodrion 5.0x64: Find Text in Cover", "Find Text in Cover:", {F::Cover}, "The text "),
+    std::vector<SearchMember> family = {
+        find(FindIdentityItem, FindIdentityButton, "Find Identity", "Find Identity:", "CD Identiry "),
+        find(FindComposerItem, FindComposerButton, "Find Composer", "Find Composer:", "Composer "),
+        find(FindTitleItem, FindTitleButton, "Find Title", "Find Title:", "Text "),
+        find(FindOrchestraItem, FindOrchestraButton, "Find Orchestra/Conductor", "Find Orchestra/Conductor:", "Orchestra/Conductor "),
+        find(FindSoloistsItem, FindSoloistsButton, "Find Soloist", "Find Soloist:", "Soloist "),
+        find(FindCoverItem, FindCoverButton, "Find Text in Cover", "Find Text in Cover:", "The text "),
         find(FindAnyNameItem, nullptr,
-             "Melodrion 5.0x64: Find Any Name",
-             "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:",
-             {F::Soloists, F::Orchestra, F::Title, F::Composer}, "Name "),
+             "Find Any Name",
+             "Find Any Name in Composer or Title or Orchestra/Conductor or Soloist Text Box:", "Name "),
 
         seek(SeekComposerTitleItem,
-             {{"Melodrion 5.0x64: Search for Composer and Title", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search for Title and Composer", "and Title:", {F::Title}, " and Title Text "}},
+             {{"Search for Composer and Title", ComposerAnd, "Composer "},
+              {"Search for Title and Composer", "and Title:", " and Title Text "}},
              "Please type both the name of the Composer and the Title text"),
         seek(SeekTitleOrchestraItem,
-             {{"Melodrion 5.0x64: Search for Title and Orchestra", "Search for Title and:", {F::Title}, "Title Text "},
-              {"Melodrion 5.0x64: Search for Orchestra and Title", "and Orchestra/Conductor:", {F::Orchestra},
+             {{"Search for Title and Orchestra", "Search for Title and:", "Title Text "},
+              {"Search for Orchestra and Title", "and Orchestra/Conductor:",
                " and Orchestra/Conductor "}},
              "Please type both Title text and the Orchestra/Conductor"),
         seek(SeekOrchestraSoloistsItem,
-             {{"Melodrion 5.0x64: Search for Orchestra and Soloist", "Search for Orchestra/Conductor and:",
-               {F::Orchestra}, "Orchestra/Conductor "},
-              {"Melodrion 5.0x64: Search for Soloist and Orchestra", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             {{"Search for Orchestra and Soloist", "Search for Orchestra/Conductor and:", "Orchestra/Conductor "},
+              {"Search for Soloist and Orchestra", "and Soloist:", " and Soloist "}},
              "Please type both Orchestra/Conductor and Soloist Names"),
         seek(SeekTitleSoloistsItem,
-             {{"Melodrion 5.0x64: Search for Title and Soloist", "Search for Title and:", {F::Title}, "Text Title "},
-              {"Melodrion 5.0x64: Search for Soloist and Title", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             {{"Search for Title and Soloist", "Search for Title and:", "Text Title "},
+              {"Search for Soloist and Title", "and Soloist:", " and Soloist "}},
              "Please type both Title Text and the Name of the Soloist"),
         seek(SeekComposerOrchestraItem,
-             {{"Melodrion 5.0x64: Search for Composer and Orchestra", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search for Orchestra and Composer", "and Orchestra/Conductor:", {F::Orchestra},
+             {{"Search for Composer and Orchestra", ComposerAnd, "Composer "},
+              {"Search for Orchestra and Composer", "and Orchestra/Conductor:",
                " and Orchestra/Conductor "}},
              "Please type both the Composer and Orchestra/Conductor Names"),
         seek(SeekComposerSoloistsItem,
-             {{"Melodrion 5.0x64: Search for Composer and Soloist", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search for Soloist and Composer", "and Soloist:", {F::Soloists}, " and Soloist "}},
+             {{"Search for Composer and Soloist", ComposerAnd, "Composer "},
+              {"Search for Soloist and Composer", "and Soloist:", " and Soloist "}},
              "Please type both Composer and Soloist Names"),
 
         seek(LookupComposerItem,
-             {{"Melodrion 5.0x64: Search Composer, Identity", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search Identity, Composer", AndIdentityText, {F::Identity}, " and Identity Text "}},
+             {{"Search Composer, Identity", ComposerAnd, "Composer "},
+              {"Search Identity, Composer", AndIdentityText, " and Identity Text "}},
              "Please type both the name of the Composer and the Identity text"),
         seek(LookupTitleItem,
-             {{"Melodrion 5.0x64: Search Title and Identity", "Search for Title and:", {F::Title}, "Title Text "},
-              {"Melodrion 5.0x64: Search Identity and Title", AndIdentityText, {F::Identity}, " and Identity text "}},
+             {{"Search Title and Identity", "Search for Title and:", "Title Text "},
+              {"Search Identity and Title", AndIdentityText, " and Identity text "}},
              "Please type both Title text and Identity text"),
         seek(LookupOrchestraItem,
-             {{"Melodrion 5.0x64: Search Orchestra and Identity", "Search for Orchestra/Conductor and:",
-               {F::Orchestra}, "Orchestra/Conductor "},
-              {"Melodrion 5.0x64: Search Identity and Orchestra", AndIdentityText, {F::Identity},
+             {{"Search Orchestra and Identity", "Search for Orchestra/Conductor and:", "Orchestra/Conductor "},
+              {"Search Identity and Orchestra", AndIdentityText,
                " and Identity text "}},
              "Please type both Orchestra/Conductor Names and  Identity text"),
         seek(LookupSoloistsItem,
-             {{"Melodrion 5.0x64: Search Soloist and Identity", "Soloist:", {F::Soloists}, "Soloist "},
-              {"Melodrion 5.0x64: Search Identity and Soloist", AndIdentityText, {F::Identity}, " Identity text "}},
+             {{"Search Soloist and Identity", "Soloist:", "Soloist "},
+              {"Search Identity and Soloist", AndIdentityText, " Identity text "}},
              "Please type both Soloist Names and Identity text"),
         seek(LookupCoverItem,
-             {{"Melodrion 5.0x64: Search Cover and Identity", "Cover text:", {F::Cover}, "Cover text "},
-              {"Melodrion 5.0x64: Search Identity and Cover", AndIdentityText, {F::Identity}, " Identity text "}},
+             {{"Search Cover and Identity", "Cover text:", "Cover text "},
+              {"Search Identity and Cover", AndIdentityText, " Identity text "}},
              "Please type both Cover text and Identity text"),
 
         seek(IdSearchComposerTitleItem,
-             {{"Melodrion 5.0x64: Search Composer, Title, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search Title, Composer, Id.", "and Title:", {F::Title}, " and Title Text "},
-              {"Melodrion 5.0x64: Search Id., Composer, Title", AndIdentityText, {F::Identity}, " and Identity Text "}},
+             {{"Search Composer, Title, Id.", ComposerAnd, "Composer "},
+              {"Search Title, Composer, Id.", "and Title:", " and Title Text "},
+              {"Search Id., Composer, Title", AndIdentityText, " and Identity Text "}},
              "Please type the name of the Composer and the Title text and the Identity text."),
         seek(IdSearchComposerOrchestraItem,
-             {{"Melodrion 5.0x64: Search Composer, Orchestra, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search Orchestra, Composer, Id.", "and Orchestra/Conductor", {F::Orchestra},
+             {{"Search Composer, Orchestra, Id.", ComposerAnd, "Composer "},
+              {"Search Orchestra, Composer, Id.", "and Orchestra/Conductor",
                " and Orchestra/Conductor "},
-              {"Melodrion 5.0x64: Search Id., Composer, Orchestra", AndIdentityText, {F::Identity},
+              {"Search Id., Composer, Orchestra", AndIdentityText,
                " and Identity Text "}},
              "Please type the name of the Composer and the Orchestra/Conductor and the Identity text."),
         seek(IdSearchComposerSoloistItem,
-             {{"Melodrion 5.0x64: Search Composer, Soloist, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search Soloist, Composer, Id.", "and Soloist:", {F::Soloists}, " and Soloist "},
-              {"Melodrion 5.0x64: Search Id., Composer, Soloist", AndIdentityText, {F::Identity},
+             {{"Search Composer, Soloist, Id.", ComposerAnd, "Composer "},
+              {"Search Soloist, Composer, Id.", "and Soloist:", " and Soloist "},
+              {"Search Id., Composer, Soloist", AndIdentityText,
                " and Identity Text "}},
              "Please type the name of the Composer and the name of the Soloist and the Identity text."),
         seek(IdSearchComposerCoverItem,
-             {{"Melodrion 5.0x64: Search Composer, Cover, Id.", ComposerAnd, {F::Composer}, "Composer "},
-              {"Melodrion 5.0x64: Search Cover, Composer, Id.", "and Cover text:", {F::Cover}, " and Cover text "},
-              {"Melodrion 5.0x64: Search Id., Composer, Cover", AndIdentityText, {F::Identity}, " and Identity Text "}},
+             {{"Search Composer, Cover, Id.", ComposerAnd, "Composer "},
+              {"Search Cover, Composer, Id.", "and Cover text:", " and Cover text "},
+              {"Search Id., Composer, Cover", AndIdentityText, " and Identity Text "}},
              "Please type the name of the Composer, the Cover text and the Identity text"),
     };
+    takeSearchFields(family);
+    return family;
 }
 
 void noneOther(FrmIstoriki& w)

@@ -11,13 +11,13 @@ namespace melodrion {
 
 class Application;
 
-// One input box of a search: its title and prompt, the fields its typed text is looked for in (any
-// one suffices), and the words that stand before the typed text in the not-found message.
+// One input box of a search: its title and prompt, the words that stand before the typed text in
+// the not-found message, and the fields its typed text is looked for in (any one suffices).
 struct SearchInput {
     std::string title;
     const char* prompt;
-    std::vector<Field> fields;
     const char* notFoundPiece;
+    std::vector<Field> fields = {}; // the menus' own (search_fields.h)
 };
 
 // A search as a menu offers it: a find or seek of the record window, or a search of the multi
