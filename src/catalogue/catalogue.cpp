@@ -7,18 +7,26 @@ namespace melodrion {
 Catalogue::Catalogue() = default;
 Catalogue::~Catalogue() = default;
 
-RecordFile& Catalogue::open(const std::filesystem::path& recordFile)
+RecordFile& Catalogue::open(const std::filesystem::path& recordFile, const void* holder)
 {
-    close();
+    m_file.reset();
+    m_holder = nullptr;
     m_file = std::make_unique<RecordFile>(recordFile);
+    m_holder = holder;
     return *m_file;
 }
 
-void Catalogue::close() { m_file.reset(); }
-
-RecordFile& Catalogue::file()
+void Catalogue::close(const void* holder)
 {
-    if (!m_file)
+    if (!heldBy(holder))
+        return;
+    m_file.reset();
+    m_holder = nullptr;
+}
+
+RecordFile& Catalogue::file(const void* holder)
+{
+    if (!heldBy(holder))
         throw Failure(Condition::General, "the record file is not open");
     return *m_file;
 }

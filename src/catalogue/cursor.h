@@ -22,12 +22,15 @@ public:
     explicit Cursor(Catalogue& catalogue) : m_catalogue(&catalogue) {}
 
     Catalogue& catalogue() const { return *m_catalogue; }
-    RecordFile& file() const { return m_catalogue->file(); }
+    // The record file this cursor opened; a Failure when it holds none open.
+    RecordFile& file() const { return m_catalogue->file(this); }
+    bool holdsFile() const { return m_catalogue->heldBy(this); }
+    void closeFile() { m_catalogue->close(this); }
 
     // Opens the record file and stands at its first entry; the count is the file's.
     void start(const std::filesystem::path& recordFile)
     {
-        RecordFile& f = m_catalogue->open(recordFile);
+        RecordFile& f = m_catalogue->open(recordFile, this);
         CurrentNo = 1;
         RecordCount = f.count();
     }

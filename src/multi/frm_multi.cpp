@@ -129,9 +129,9 @@ DrawingArea& FrmMulti::drawing() { return app().platform().drawingArea(*this); }
 
 void FrmMulti::closeRecordFile()
 {
-    if (m_catalogue->isOpen()) {
+    if (m_cursor.holdsFile()) {
         app().removeOpenFileCloser(this);
-        m_catalogue->close();
+        m_cursor.closeFile();
     }
 }
 
@@ -142,7 +142,7 @@ void FrmMulti::onLoad()
     const PathMap& paths = app().paths();
     closeRecordFile();
     m_cursor.start(paths.host(RecordFileName));
-    app().addOpenFileCloser(this, [this] { m_catalogue->close(); });
+    app().addOpenFileCloser(this, [this] { m_cursor.closeFile(); });
     ensureDirectory(paths.host("C:\\Program Files"));
     ensureDirectory(paths.host(InstallDir));
     setMenuEnabled(multi_window::PrintShownItem, false);

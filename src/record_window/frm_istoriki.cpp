@@ -54,9 +54,9 @@ FrmIstoriki::~FrmIstoriki() = default;
 
 void FrmIstoriki::closeRecordFile()
 {
-    if (m_catalogue->isOpen()) {
+    if (m_cursor.holdsFile()) {
         app().removeOpenFileCloser(this);
-        m_catalogue->close();
+        m_cursor.closeFile();
     }
 }
 
@@ -220,7 +220,7 @@ void FrmIstoriki::loadSteps()
 
     closeRecordFile();
     m_cursor.start(paths.host(RecordFileName));
-    app().addOpenFileCloser(this, [this] { m_catalogue->close(); });
+    app().addOpenFileCloser(this, [this] { m_cursor.closeFile(); });
 
     loadLookupLists(*this);
     ShowCR();

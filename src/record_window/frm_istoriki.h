@@ -43,7 +43,7 @@ public:
     // Where the window stands in the catalogue, which the commands of the other subsystems move.
     Cursor& cursor() { return m_cursor; }
     const Cursor& cursor() const { return m_cursor; }
-    bool recordFileOpen() const { return m_catalogue->isOpen(); }
+    bool recordFileOpen() const { return m_cursor.holdsFile(); }
     void closeRecordFile();
 
     // Stores the six text boxes into a record (left-justified, cut to the field widths).
