@@ -38,6 +38,17 @@ public:
     void read() { file().read(CurrentNo, RecordBuffer); }
     // Writes RecordBuffer as entry CurrentNo.
     void save() { file().write(CurrentNo, RecordBuffer); }
+    // The current entry overwritten whole by a deleted entry's marker.
+    void deleteCurrent()
+    {
+        RecordBuffer.makeDeleted();
+        save();
+    }
+    // Stands at entry n.
+    void moveTo(std::int32_t n) { CurrentNo = n; }
+    // Whether the cursor stands at the first or at the last entry it knows of.
+    bool atFirst() const { return CurrentNo == 1; }
+    bool atLast() const { return CurrentNo == RecordCount; }
     // A new blank entry after the last: the count grows only once it is on disk, and the cursor
     // then stands at it. A failed write leaves both as they were.
     void appendNew()

@@ -137,7 +137,7 @@ void countMedia(FrmIstoriki& w)
 
     w.setStatus(2, "");
     if (filtered) {
-        w.cursor().CurrentNo = 1;
+        w.cursor().moveTo(1);
         w.ShowCR();
     }
 }

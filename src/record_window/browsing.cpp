@@ -20,7 +20,7 @@ std::string rangeMessage(const FrmIstoriki& w)
 void moveTo(FrmIstoriki& w, std::int32_t n)
 {
     w.SaveCR();
-    w.cursor().CurrentNo = n;
+    w.cursor().moveTo(n);
     w.ShowCR();
 }
 
@@ -28,8 +28,7 @@ void moveTo(FrmIstoriki& w, std::int32_t n)
 // the open panel through ShowCR; a refusal refreshes it too.
 void step(FrmIstoriki& w, int delta)
 {
-    const std::int32_t end = delta > 0 ? w.cursor().RecordCount : 1;
-    if (w.cursor().CurrentNo == end) {
+    if (delta > 0 ? w.cursor().atLast() : w.cursor().atFirst()) {
         w.app().platform().beep();
         message(w.app(), delta > 0 ? "Last Opus Number Reached" : "First Opus Number Reached", MsgIcon::Warning);
         if (w.CoverShown == 1)
@@ -57,7 +56,7 @@ void goTo(FrmIstoriki& w)
                 continue;
             }
             if (!n.exceeds(w.cursor().RecordCount)) {
-                w.cursor().CurrentNo = n.rounded;
+                w.cursor().moveTo(n.rounded);
             } else {
                 message(w.app(), "Opus Number " + answer + " was Not Found", MsgIcon::Information);
             }
@@ -79,10 +78,7 @@ void newEntry(FrmIstoriki& w)
 {
     w.SaveCR();
     // The count grows only once the new entry is on disk: a failed write leaves both as they were.
-    w.cursor().RecordBuffer.makeNew();
-    w.cursor().file().write(w.cursor().RecordCount + 1, w.cursor().RecordBuffer);
-    w.cursor().RecordCount += 1;
-    w.cursor().CurrentNo = w.cursor().RecordCount;
+    w.cursor().appendNew();
     w.ShowCR();
     w.setFocus(record_window::IdentityBox);
 }
@@ -118,7 +114,7 @@ void paste(FrmIstoriki& w)
         }
         w.cursor().file().read(n.rounded, w.cursor().RecordBuffer);
         w.showInBoxes(w.cursor().RecordBuffer);
-        w.cursor().CurrentNo = target;
+        w.cursor().moveTo(target);
         w.SaveCR();
         w.ShowCR();
         return;
@@ -132,8 +128,7 @@ void deleteEntry(FrmIstoriki& w)
                           MsgIcon::Question, MsgButtons::YesNo, true);
     if (r != MsgResult::Yes)
         return;
-    w.cursor().RecordBuffer.makeDeleted();
-    w.cursor().file().write(w.cursor().CurrentNo, w.cursor().RecordBuffer);
+    w.cursor().deleteCurrent();
     w.ShowCR();
 }
 

@@ -51,7 +51,7 @@ void pick(FrmIstoriki& w, const LookupList& l)
         value = std::string(trimBlanks(w.cursor().RecordBuffer.field(l.field))) + l.separator + p;
     w.storeBoxes(w.cursor().RecordBuffer);
     w.cursor().RecordBuffer.store(l.field, value);
-    w.cursor().file().write(w.cursor().CurrentNo, w.cursor().RecordBuffer);
+    w.cursor().save();
     w.ShowCR();
     w.clearSelection(l.combo);
 }

@@ -160,7 +160,7 @@ void runFind(FrmIstoriki& w, const SearchMember& member)
             break;
 
         matchSeen = true;
-        w.cursor().CurrentNo = static_cast<std::int32_t>(pos);
+        w.cursor().moveTo(static_cast<std::int32_t>(pos));
         w.ShowCR();
         MsgResult answer = message(app, "Do you Wish to Print Opus Number " + numberText(pos) + " ;",
                                    MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -168,7 +168,7 @@ void runFind(FrmIstoriki& w, const SearchMember& member)
             toPrint(w);
         else if (answer != MsgResult::No)
             return; // Cancel or the box closed: the match stays on screen
-        if (w.cursor().CurrentNo == w.cursor().RecordCount) {
+        if (w.cursor().atLast()) {
             noneOther(w);
             return;
         }
