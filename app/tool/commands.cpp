@@ -172,6 +172,9 @@ int runImport(const Request& r)
             throw UsageError("--delimiter: only a CSV has a delimiter to name (TSV is separated by tabs)");
         o.delimiter = delimiterNamed(*r.delimiter);
     }
+    if (r.tsvEscapes && o.format != Format::Tsv)
+        throw UsageError("--tsv-escapes: only a TSV holds such escapes (a CSV quotes its values instead)");
+    o.tsvEscapes = r.tsvEscapes;
     InputText::Options inputOptions;
     if (r.encoding) {
         inputOptions.encoding = encodingNamed(*r.encoding);
@@ -337,7 +340,7 @@ int runStats(const Request& r)
         std::vector<std::string> names;
         std::size_t width = std::max(what.size(), std::string_view("total").size());
         for (const auto& g : stats.groups) {
-            names.push_back(g.key.empty() ? "(none)" : codepage::toUtf8(g.key));
+            names.push_back(g.key.empty() ? "(none)" : printable(codepage::toUtf8(g.key)));
             width = std::max(width, shownWidth(names.back()));
         }
         auto line = [&](const std::string& name, const std::string& entries, const std::string& media) {

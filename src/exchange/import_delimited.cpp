@@ -98,6 +98,7 @@ Layout layoutOf(std::string_view t, const ImportOptions& o)
     if (o.format == Format::Tsv) {
         sep = '\t';
         l.dialect.quoting = false;
+        l.dialect.escapes = o.tsvEscapes;
     }
     // A spreadsheet names its separator on a first line of its own: "sep=;".
     const std::string_view first = t.substr(l.start);
@@ -167,11 +168,31 @@ bool readHeader(const InputText& in, const ImportOptions& o, const Layout& l, De
     }
     if (!missing.empty()) {
         std::string hint;
-        if (h.names.size() == 1)
+        bool zeros = false, malformed = false;
+        for (const auto& name : h.names) {
+            zeros = zeros || name.find('\0') != std::string::npos;
+            malformed = malformed || firstMalformedByte(name);
+        }
+        if (zeros && in.encoding() != Encoding::Utf16)
+            hint = " (its names hold zero bytes, as UTF-16 read as another encoding does: --encoding utf-16 reads it)";
+        else if (malformed && in.encoding() == Encoding::Utf8)
+            hint = " (its names are not UTF-8: --encoding names the file's encoding)";
+        else if (h.names.size() == 1)
             hint = std::string(" (its columns were taken to be separated by ") + separatorName(l.dialect.separator) +
                    "; --delimiter names another)";
         throw ImportError(in.name() + ": the header row has " + missingNames(missing, "column") + hint);
     }
+    // A name read from is to stand for one column: with two of it, which one is meant is not known.
+    for (std::size_t f = 0; f < FieldCount; ++f)
+        for (std::size_t c : h.columns[f])
+            for (std::size_t other = 0; other < h.names.size(); ++other)
+                if (other != c && (h.names[other] == h.names[c] ||
+                                   sameIgnoringCase(trimmedOfBlanksAndTabs(h.names[other]),
+                                                    trimmedOfBlanksAndTabs(h.names[c]))))
+                    throw ImportError(in.name() + ": line " + std::to_string(l.startLine) + ": the header row has " +
+                                      "the column '" + printable(h.names[c]) + "' twice (columns " +
+                                      std::to_string(std::min(c, other) + 1) + " and " +
+                                      std::to_string(std::max(c, other) + 1) + ")");
     for (std::size_t f = 0; f < FieldCount; ++f)
         for (std::size_t c : h.columns[f])
             if (firstMalformedByte(h.names[c]))
@@ -290,6 +311,7 @@ struct SliceRows {
     StoreCounts counts;
     std::size_t end = 0;
     std::int64_t emptyLines = 0;
+    std::int64_t lineEnds = 0;
 };
 
 } // namespace
@@ -380,6 +402,7 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
     if (readFault)
         std::rethrow_exception(readFault);
     result.emptyRows += reader.emptyLines();
+    result.lineEnds += reader.loneCarriageReturns();
 }
 
 
@@ -428,6 +451,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         r.count = static_cast<std::size_t>(row);
         r.lines = reader.currentLine() - 1;
         r.emptyLines = reader.emptyLines();
+        r.lineEnds = reader.loneCarriageReturns();
         // A blank line that ends a piece is counted where it stands, unless the text ends there.
         if (s.end < text.size())
             r.emptyLines += reader.trailingEmptyLines();
@@ -443,6 +467,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         told = rowBase;
         takeRows(out, result, r.entries, r.count, r.counts);
         result.emptyRows += r.emptyLines;
+        result.lineEnds += r.lineEnds;
         in.release(r.end);
         if (progress)
             progress->done.store(static_cast<std::int64_t>(r.end), std::memory_order_relaxed);

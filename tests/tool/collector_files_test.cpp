@@ -85,7 +85,7 @@ TEST_F(ToolTest, CollectorFilesAreReadAsTheyAre)
         {"tellico.csv", "--from tellico",
          "Melodrion.dat: 2 entries from tellico.csv, after the 0 it held; now 2 entries\n",
          {{"Compact Disc Philips", "Mozart, Wolfgang Amadeus", "Requiem", "", "", "Gardiner"},
-          {"Vinyl Erato", "Stravinsky, Igor", "Les Noces"}}},
+          {"Vinyl Erato", "Stravinsky, Igor", "Les Noces", "", "", "Bernstein, \"live\"\nEnglish Bach Festival"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.options);
