@@ -150,7 +150,7 @@ TEST_F(ToolTest, FaultsOfCollectorFilesNameTheirPlace)
          "in.jsonl: row 1 (line 1): no keys 'composer', 'title', 'orchestra', 'soloists', 'cover'"},
         {"a used key that is true", "in.json",
          "[{\"identity\":true,\"composer\":\"\",\"title\":\"\",\"orchestra\":\"\",\"soloists\":\"\",\"cover\":\"\"}]",
-         "in.json", 1, "in.json: row 1: a value that is true or false, not a text"},
+         "in.json", 1, "in.json: row 1 (line 1): a value that is true or false, not a text"},
         {"a TSV row too long", "in.tsv", "identity\tcomposer\ttitle\torchestra\tsoloists\tcover\nCD\t\t\t\t\t\t\n",
          "in.tsv", 1, "in.tsv: row 1 (line 2) has 7 values; the header row has 6 columns"},
         {"an empty file", "in.csv", "", "in.csv", 1, "in.csv: empty: no header row"},
