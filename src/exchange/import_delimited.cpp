@@ -5,6 +5,7 @@
 #include "ordered_work.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -47,7 +48,10 @@ std::optional<std::size_t> columnOf(const std::vector<std::string>& header, std:
 
 
 // Rows are read in order by the calling thread, converted by several, and written in order by one.
-constexpr std::size_t RowsPerJob = 4096;
+// The jobs under way hold their rows' entries (455 bytes each) whatever the rows' width.
+constexpr std::size_t RowsPerJob = 1024;
+// A piece read on its own holds at most so many rows: about a megabyte of entries.
+constexpr std::size_t PieceRows = 2048;
 
 struct RowJob {
     std::int64_t firstRow = 0;
@@ -241,8 +245,8 @@ StoreCounts storeRow(CatalogRecord& record, const Header& h, const ImportOptions
 // under way.
 class RowEndCutter {
 public:
-    RowEndCutter(std::string_view t, const Dialect& d, std::size_t from, std::size_t bytes)
-        : m_t(t), m_d(d), m_start(from), m_bytes(bytes)
+    RowEndCutter(std::string_view t, const Dialect& d, std::size_t from, std::size_t bytes, std::size_t rows)
+        : m_t(t), m_d(d), m_start(from), m_bytes(bytes), m_rows(rows)
     {
     }
 
@@ -252,11 +256,21 @@ public:
         if (m_start >= n)
             return std::nullopt;
         const std::size_t start = m_start;
-        if (n - start <= m_bytes) {
+        // A piece holds `m_rows` rows at the most (it ends at the line end after the bytes or line
+        // ends looked for), so that short rows make no more entries under way than long ones:
+        // those are the memory a piece takes.
+        std::size_t bytes = std::min(m_bytes, n - start);
+        const char* const from = m_t.data() + start;
+        if (static_cast<std::size_t>(std::count(from, from + bytes, m_d.lineEnd)) >= m_rows) {
+            const char* p = from;
+            for (std::size_t k = 0; k + 1 < m_rows; ++k)
+                p = static_cast<const char*>(std::memchr(p, m_d.lineEnd, static_cast<std::size_t>(from + bytes - p))) + 1;
+            bytes = static_cast<std::size_t>(p - from);
+        } else if (n - start <= m_bytes) {
             m_start = n;
             return std::make_pair(start, n);
         }
-        std::size_t pos = start + m_bytes;
+        std::size_t pos = start + bytes;
         passQuotes(start, pos);
         std::size_t cut = n;
         while (pos < n) {
@@ -291,7 +305,7 @@ private:
 
     std::string_view m_t;
     Dialect m_d;
-    std::size_t m_start, m_bytes;
+    std::size_t m_start, m_bytes, m_rows;
     bool m_quoted = false;
 };
 
@@ -430,7 +444,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         std::deque<std::string> unquoted;
         CatalogRecord record;
         std::string joined;
-        r.entries.reserve((s.end - s.begin) / 64 * RecordLength);
+        r.entries.reserve(std::min((s.end - s.begin) / 32 + 1, PieceRows) * RecordLength);
         std::int64_t row = 0;
         std::size_t field = 0;
         const std::function<void(const ValuePlace&, const std::string&)> collect =
@@ -474,9 +488,9 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
     };
     const unsigned workers = exchangeWorkers();
     OrderedWork<Slice, SliceRows> work(workers, workers + 2, read, write);
-    // Pieces of a quarter of a megabyte: the pieces under way, and their entries, are what the
-    // import holds in memory.
-    RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18);
+    // Pieces of a quarter of a megabyte or of PieceRows rows, whichever is less: the pieces under
+    // way, and their entries, are what the import holds in memory.
+    RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18, PieceRows);
     while (const auto piece = cutter.next())
         work.submit({piece->first, piece->second});
     work.finish();

@@ -568,6 +568,7 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
     // The pieces end at line feeds; rows are the lines that are not blank. The pieces under way,
     // and their entries, are what the import holds in memory.
     constexpr std::size_t PieceBytes = 1 << 18;
+    constexpr std::int64_t PieceLines = 2048; // short lines make no more entries under way than long ones
     LinePiece piece;
     std::int64_t row = 1, line = 1;
     for (std::size_t at = 0; at < text.size();) {
@@ -577,7 +578,7 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
             ++row;
         ++line;
         at = std::min(stop + 1, text.size());
-        if (at - piece.begin >= PieceBytes || at == text.size()) {
+        if (at - piece.begin >= PieceBytes || line - piece.firstLine >= PieceLines || at == text.size()) {
             piece.end = at;
             work.submit(piece);
             piece = LinePiece{at, at, row, line};
