@@ -90,7 +90,7 @@ void appendTsvValue(std::string& out, std::string_view cp1253)
 }
 
 DelimitedReader::DelimitedReader(std::string_view text, char separator, bool whole)
-    : DelimitedReader(text, Dialect{separator, true, false, '\n'}, whole)
+    : DelimitedReader(text, Dialect{separator, true, '\n'}, whole)
 {
 }
 

@@ -25,8 +25,8 @@ void appendTsvValue(std::string& out, std::string_view cp1253);
 struct Dialect {
     char separator = ',';
     bool quoting = true;  // false: TSV, without quotes
-    bool escapes = false; // TSV: \t, \n, \r and \\ stand for a tab, line break or backslash
     char lineEnd = '\n'; // '\r' for a text whose lines end in a carriage return alone
+    bool escapes = false; // TSV: \t, \n, \r and \\ stand for a tab, line break or backslash
 };
 
 // Reads such rows from UTF-8 text held whole in memory. Rows may end in CR LF or LF (or, with a
