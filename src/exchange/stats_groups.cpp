@@ -156,8 +156,11 @@ bool before(const Ordered& a, const Ordered& b)
         return a.group.entries > b.group.entries;
     return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.group.key < b.group.key;
 }
-// What one Ordered costs in memory, roughly: the two strings' rooms and the vector's slot.
-std::size_t costOf(const Ordered& o) { return sizeof(Ordered) + 2 * o.group.key.size() + 32; }
+// The room a string takes beyond its own object: none while it is short enough to be held inside.
+std::size_t heapOf(const std::string& s) { return s.size() > 15 ? (s.size() + 16) / 16 * 16 + 16 : 0; }
+// What one Ordered costs in memory: its slot (twice, for the room a growing vector keeps) and
+// its strings' rooms.
+std::size_t costOf(const Ordered& o) { return 2 * sizeof(Ordered) + heapOf(o.sortKey) + heapOf(o.group.key); }
 
 using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
@@ -269,7 +272,7 @@ void GroupTally::add(std::string_view key, std::int64_t medium)
     if (it == m_tallies.end()) {
         it = m_tallies.emplace(std::string(key), Tally{}).first;
         // A node of the map, its bucket, and the key's own room when it is too long to be held inside.
-        m_used += 112 + (key.size() > 15 ? key.size() + 32 : 0);
+        m_used += 128 + heapOf(it->first);
     }
     Tally& t = it->second;
     ++t.entries;

@@ -48,7 +48,7 @@ private:
 // unnamed temporary file (gone with the program on any end), and merged at the end.
 class GroupTally {
 public:
-    explicit GroupTally(std::size_t budget = std::size_t{96} << 20);
+    explicit GroupTally(std::size_t budget = std::size_t{64} << 20);
     ~GroupTally();
     GroupTally(const GroupTally&) = delete;
     GroupTally& operator=(const GroupTally&) = delete;
