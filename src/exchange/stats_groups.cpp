@@ -263,12 +263,12 @@ void StatsGroups::forEach(const std::function<void(const StatsGroup&)>& take) co
     }
 }
 
-GroupTally::GroupTally(std::size_t budget) : m_budget(budget) {}
+GroupTally::GroupTally(std::size_t budget) : m_budget(budget) { m_tallies.reserve(budget / 256); }
 GroupTally::~GroupTally() = default;
 
 void GroupTally::add(std::string_view key, std::int64_t medium)
 {
-    auto it = m_tallies.find(std::string(key));
+    auto it = m_tallies.find(key);
     if (it == m_tallies.end()) {
         it = m_tallies.emplace(std::string(key), Tally{}).first;
         // A node of the map, its bucket, and the key's own room when it is too long to be held inside.
@@ -308,7 +308,8 @@ void GroupTally::spill()
     m_runs->flush();
     m_spans.emplace_back(start, m_runs->size());
     std::vector<const std::pair<const std::string, Tally>*>().swap(order);
-    std::unordered_map<std::string, Tally>().swap(m_tallies);
+    Tallies().swap(m_tallies);
+    m_tallies.reserve(m_budget / 256);
     m_used = 0;
 }
 
@@ -318,7 +319,7 @@ StatsGroups GroupTally::finish()
     if (!m_runs) {
         for (auto& [key, t] : m_tallies)
             ordered.add({key, t.entries, t.media});
-        std::unordered_map<std::string, Tally>().swap(m_tallies);
+        Tallies().swap(m_tallies);
         return ordered.groups();
     }
     spill();

@@ -65,7 +65,12 @@ private:
     void spill();
 
     std::size_t m_budget, m_used = 0;
-    std::unordered_map<std::string, Tally> m_tallies;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Tallies = std::unordered_map<std::string, Tally, KeyHash, std::equal_to<>>;
+    Tallies m_tallies;
     std::unique_ptr<RunFile> m_runs;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_spans; // each run's place in the file
 };
