@@ -495,19 +495,34 @@ void importJsonInOneGo(const InputText& in, const ImportOptions& o, CatalogueWri
     const std::string_view text = in.text();
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return; // nothing at all: no entries
-    JsonRows rows(in, o, 1,
-                  [&](const CatalogRecord& record, StoreCounts c) {
-                      const std::size_t leftOut = out.add(record);
-                      result.cuts += c.cuts;
-                      result.standIns += c.standIns;
-                      result.rows += 1 - static_cast<std::int64_t>(leftOut);
-                      result.duplicates += static_cast<std::int64_t>(leftOut);
-                      if (progress && (result.rows & 4095) == 0)
-                          progress->done.store(result.rows, std::memory_order_relaxed);
-                  },
-                  report, told);
-    if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &rows))
-        throw ImportError(rows.error.empty() ? in.name() + ": not an array of objects" : rows.error);
+    // A number too large in a key passed over stops the parser: the text is read again from a
+    // copy with the number put aside, the rows taken before it not taken again.
+    std::string copy;
+    std::int64_t taken = 0;
+    for (;;) {
+        std::int64_t seen = 0;
+        JsonRows rows(in, o, 1,
+                      [&](const CatalogRecord& record, StoreCounts c) {
+                          if (++seen <= taken)
+                              return;
+                          ++taken;
+                          const std::size_t leftOut = out.add(record);
+                          result.cuts += c.cuts;
+                          result.standIns += c.standIns;
+                          result.rows += 1 - static_cast<std::int64_t>(leftOut);
+                          result.duplicates += static_cast<std::int64_t>(leftOut);
+                          if (progress && (result.rows & 4095) == 0)
+                              progress->done.store(result.rows, std::memory_order_relaxed);
+                      },
+                      report, std::max(told, taken));
+        const std::string_view now = copy.empty() ? text : std::string_view(copy);
+        if (nlohmann::json::sax_parse(now.data(), now.data() + now.size(), &rows))
+            return;
+        if (rows.overflowAt != 0 && copy.empty())
+            copy.assign(text);
+        if (!putAsideOverflow(copy, rows))
+            throw ImportError(rows.error.empty() ? in.name() + ": not an array of objects" : rows.error);
+    }
 }
 
 } // namespace melodrion::exchange

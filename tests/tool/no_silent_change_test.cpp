@@ -108,6 +108,10 @@ TEST_F(ToolTest, FaultsSayWhatIsWrongAndWhere)
          "no.json: row 1 (line 1): a value where an object was awaited"},
         {"an object's fault on its line", "no.json", "[" + good + ",\n\n{\"identity\":true}]", "",
          "no.json: row 2 (line 3): a value that is true or false, not a text"},
+        {"a fault after a number too large, passed over", "no.json",
+         "[{\"identity\":\"CD\",\"composer\":\"B\",\"title\":\"T\",\"orchestra\":\"\",\"soloists\":\"\","
+         "\"cover\":\"\",\"n\":1e400},\n" + good + ",\n{\"identity\":\"CD\"}]",
+         "", "no.json: row 3 (line 3): no keys 'composer', 'title', 'orchestra', 'soloists', 'cover'"},
         {"an invalid byte shown as an escape", "ff.json", "[\xFF", "",
          "ff.json: parse error at line 1, column 2: syntax error while parsing value - invalid literal; last read: "
          "'[\\xff'"},
