@@ -217,6 +217,9 @@ public:
         return false;
     }
 
+    // The text parsed is the input's whole text, whose lines a fault can name (a piece's fault is
+    // only a sign to read the text in one go).
+    bool linesOfElements = false;
     std::size_t overflowAt = 0; // where the parser stopped at a number passed over, else 0
     std::string overflowToken;
 
@@ -226,7 +229,7 @@ private:
     std::string rowText() const { return rowText(m_row); }
     std::string rowText(std::int64_t row) const
     {
-        const std::int64_t line = m_line > 0 ? m_line : lineOfElement(m_in.text(), row);
+        const std::int64_t line = m_line > 0 ? m_line : linesOfElements ? lineOfElement(m_in.text(), row) : 0;
         return line > 0 ? "row " + std::to_string(row) + " (line " + std::to_string(line) + ")"
                         : "row " + std::to_string(row);
     }
@@ -515,6 +518,7 @@ void importJsonInOneGo(const InputText& in, const ImportOptions& o, CatalogueWri
                               progress->done.store(result.rows, std::memory_order_relaxed);
                       },
                       report, std::max(told, taken));
+        rows.linesOfElements = true;
         const std::string_view now = copy.empty() ? text : std::string_view(copy);
         if (nlohmann::json::sax_parse(now.data(), now.data() + now.size(), &rows))
             return;
