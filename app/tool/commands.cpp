@@ -321,7 +321,8 @@ int runStats(const Request& r)
         std::cout << head << ",\n  \"groups\": [";
         bool first = true;
         stats.groups.forEach([&](const StatsGroup& g) {
-            const nlohmann::ordered_json one{{what, codepage::toUtf8(g.key)}, {"entries", g.entries}, {"media", g.media}};
+            const nlohmann::ordered_json one{
+                {what, codepage::toUtf8(g.key)}, {"entries", g.entries}, {"media", g.media}};
             std::string text = one.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
             std::string indented = "    ";
             for (char c : text) {

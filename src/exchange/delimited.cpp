@@ -95,7 +95,8 @@ DelimitedReader::DelimitedReader(std::string_view text, char separator, bool who
 }
 
 DelimitedReader::DelimitedReader(std::string_view text, const Dialect& dialect, bool whole)
-    : m_text(text), m_separator(dialect.separator), m_quoting(dialect.quoting), m_escapes(dialect.escapes), m_lineEnd(dialect.lineEnd)
+    : m_text(text), m_separator(dialect.separator), m_quoting(dialect.quoting), m_escapes(dialect.escapes),
+      m_lineEnd(dialect.lineEnd)
 {
     if (whole && m_text.substr(0, 3) == "\xEF\xBB\xBF") // the byte-order mark some spreadsheets begin with
         m_pos = 3;

@@ -232,7 +232,8 @@ void appendRow(std::string& out, const char* e, std::int32_t n, Format format)
 std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& options, Sink& out, Progress* progress)
 {
     const std::int32_t count = RecordFile::countFor(file.length(), false);
-    const std::uint64_t lastBytes = count > 0 ? file.length() - static_cast<std::uint64_t>(count - 1) * RecordLength : 0;
+    const std::uint64_t lastBytes =
+        count > 0 ? file.length() - static_cast<std::uint64_t>(count - 1) * RecordLength : 0;
     const std::size_t partialBytes = lastBytes < RecordLength ? static_cast<std::size_t>(lastBytes) : 0;
     if (progress)
         progress->total = count;

@@ -264,7 +264,8 @@ public:
         if (static_cast<std::size_t>(std::count(from, from + bytes, m_d.lineEnd)) >= m_rows) {
             const char* p = from;
             for (std::size_t k = 0; k + 1 < m_rows; ++k)
-                p = static_cast<const char*>(std::memchr(p, m_d.lineEnd, static_cast<std::size_t>(from + bytes - p))) + 1;
+                p = static_cast<const char*>(
+                        std::memchr(p, m_d.lineEnd, static_cast<std::size_t>(from + bytes - p))) + 1;
             bytes = static_cast<std::size_t>(p - from);
         } else if (n - start <= m_bytes) {
             m_start = n;

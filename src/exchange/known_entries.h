@@ -34,7 +34,10 @@ private:
         std::int32_t entry;
 
         std::uint64_t digest() const { return static_cast<std::uint64_t>(high) << 32 | low; }
-        bool operator<(const Known& o) const { return high != o.high ? high < o.high : low != o.low ? low < o.low : entry < o.entry; }
+        bool operator<(const Known& o) const
+        {
+            return high != o.high ? high < o.high : low != o.low ? low < o.low : entry < o.entry;
+        }
     };
     static_assert(sizeof(Known) == 12);
     std::vector<Known> m_digests; // sorted

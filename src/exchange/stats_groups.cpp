@@ -102,7 +102,8 @@ public:
         char* p = static_cast<char*>(to);
         while (n > 0) {
             if (m_at == m_have) {
-                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_end - m_pos));
+                const std::size_t want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_end - m_pos));
                 m_have = want ? m_file->read(m_pos, m_buffer.data(), want) : 0;
                 if (m_have == 0)
                     throw Failure(Condition::General, "the groups' temporary file ended early");
