@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace melodrion {
 
@@ -28,7 +29,7 @@ constexpr const char* HandedVariable = "MELODRION_CATALOGUE_LOCK";
 constexpr std::size_t LongestLine = 200;
 
 std::mutex g_heldLock;
-CatalogueLock* g_held = nullptr;
+std::vector<CatalogueLock*> g_held; // in the order taken: the first is the program's own catalogue's
 
 bool lockByte(int fd, off_t at, short type, bool wait)
 {
@@ -204,15 +205,14 @@ CatalogueLock::CatalogueLock(fs::path folder, int fd, bool handed)
     : m_folder(std::move(folder)), m_fd(fd), m_handed(handed)
 {
     const std::lock_guard lock(g_heldLock);
-    g_held = this;
+    g_held.push_back(this);
 }
 
 CatalogueLock::~CatalogueLock()
 {
     {
         const std::lock_guard lock(g_heldLock);
-        if (g_held == this)
-            g_held = nullptr;
+        std::erase(g_held, this);
     }
     if (m_fd < 0)
         return;
@@ -311,7 +311,7 @@ void CatalogueLock::takeBackFromJob()
 CatalogueLock* CatalogueLock::held()
 {
     const std::lock_guard lock(g_heldLock);
-    return g_held;
+    return g_held.empty() ? nullptr : g_held.front();
 }
 
 } // namespace melodrion

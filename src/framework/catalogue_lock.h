@@ -85,7 +85,8 @@ public:
     // Taking it back settles what the job left if it was killed, before the window reads again.
     void takeBackFromJob();
 
-    // The lock this program holds for its catalogue, if any (the last one taken and still held).
+    // The lock this program holds for its own catalogue, if any: the first one taken and still
+    // held (a restore into another folder holds that folder's too, for a while).
     static CatalogueLock* held();
 
 private:
