@@ -283,6 +283,21 @@ std::unique_ptr<CatalogueLock> CatalogueLock::take(const fs::path& folder, Catal
     }
 }
 
+bool CatalogueLock::takenIn(const fs::path& folder)
+{
+    const int fd = ::open((folder / CatalogueLockName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool taken = false;
+    try {
+        taken = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && takenByOther(fd);
+    } catch (const Failure&) {
+    }
+    ::close(fd);
+    return taken;
+}
+
 bool CatalogueLock::covers(const fs::path& folder) const
 {
     struct stat mine {}, there {};

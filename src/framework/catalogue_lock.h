@@ -85,6 +85,10 @@ public:
     // Taking it back settles what the job left if it was killed, before the window reads again.
     void takeBackFromJob();
 
+    // Whether any program holds the lock of the catalogue in `folder` (this one too, through a
+    // lock taken elsewhere in it). Asks, takes nothing.
+    static bool takenIn(const std::filesystem::path& folder);
+
     // The lock this program holds for its own catalogue, if any: the first one taken and still
     // held (a restore into another folder holds that folder's too, for a while).
     static CatalogueLock* held();

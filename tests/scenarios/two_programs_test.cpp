@@ -96,6 +96,13 @@ public:
         fs::remove(m_out);
     }
     pid_t pid() const { return m_pid; }
+    // Still running (not ended, whether or not its end has been waited for).
+    bool running() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string pid, name, state;
+        return stat >> pid >> name >> state && state != "Z";
+    }
     void send(const std::string& lines)
     {
         for (std::size_t done = 0; done < lines.size();) {
@@ -337,6 +344,49 @@ TEST_F(TwoPrograms, ASecondImportIsRefusedWhileTheFirstWrites)
     // And once it has ended, the next import goes ahead.
     EXPECT_EQ(shell(m_dir, tool() + " import in.csv").status, 0);
     EXPECT_EQ(composers().back(), "second");
+}
+
+// The reading commands beside a window saving the same entry over and over, all A's and all B's
+// in turn: every export shows one or the other, never half of each.
+TEST_F(TwoPrograms, ReadsBesideAWindowSeeWholeEntries)
+{
+    std::string saves;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text(120, i % 2 ? 'A' : 'B');
+        for (const char* box : {"txtEpo", "txtOno", "txtTitlos", "txtAlloi", "txtEkdot", "txtSp"})
+            saves += std::string("set ") + box + " \"" + text + "\"\n";
+        saves += "click cmdCorrect\n";
+    }
+    OpenWindow a(m_dir, "a");
+    ASSERT_TRUE(a.holdsTheCatalogue());
+    std::thread feed([&] {
+        a.send(saves);
+    });
+    int exports = 0, torn = 0;
+    std::string example;
+    while (a.running() && exports < 1000) {
+        const Ran r = shell(m_dir, tool() + " export --format tsv");
+        if (r.status != 0)
+            break;
+        std::istringstream rows(r.output);
+        std::string header, row;
+        std::getline(rows, header);
+        std::getline(rows, row);
+        std::set<char> letters;
+        for (char c : row.substr(row.find('\t') + 1))
+            if (c == 'A' || c == 'B')
+                letters.insert(c);
+        ++exports;
+        if (letters.size() > 1) {
+            ++torn;
+            example = row;
+        }
+    }
+    feed.join();
+    const auto ra = a.finish();
+    EXPECT_EQ(told(ra), 20000) << ra.transcript.substr(0, 2000);
+    EXPECT_GT(exports, 0);
+    EXPECT_EQ(torn, 0) << "of " << exports << " exports, e.g. " << example;
 }
 
 // A writer killed after writing its record and before its entry leaves the record; a program that
