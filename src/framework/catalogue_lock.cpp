@@ -134,8 +134,9 @@ void writeHolder(int fd, const std::string& line)
 {
     // The line is only told to other programs: a line lost or cut makes them say "another
     // program", never lets them write.
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, line.data(), line.size(), 0) < 0)
+    if (::ftruncate(fd, 0) != 0)
         return;
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, line.data(), line.size(), 0);
 }
 
 LockHolder readHolder(int fd)

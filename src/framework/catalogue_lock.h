@@ -15,7 +15,7 @@ namespace melodrion {
 // blocks the catalogue. Beside the lock the file holds a line naming the holder (its process id
 // and program), which whoever finds the lock taken is told.
 //
-// Whoever takes the lock first settles what a killed run left unfinished
+// Whoever takes the lock settles first what a killed run left unfinished
 // (recoverInterruptedWrites), so a record left by a writer that died is acted on before anyone
 // writes again, and never after another writer has written over the same bytes.
 
@@ -31,7 +31,7 @@ struct LockHolder {
     std::string program;  // the holder's program name
     CatalogueUse use = CatalogueUse::Writing;
 
-    // "melodrion-script (process 1234), which has it open in a window"
+    // "melodrion-script (process 1234), which shows it in a window"
     std::string described() const;
 };
 
