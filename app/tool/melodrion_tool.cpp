@@ -170,9 +170,21 @@ int main(int argc, char** argv)
     }
 
     try {
-        // What a killed run left unfinished is settled before the record file is read.
+        // What a killed run left unfinished is settled before the record file is read. The
+        // commands that write hold the catalogue's lock for their whole run; a window or another
+        // writer holding it makes them refuse, saying which.
         const std::filesystem::path file = std::filesystem::absolute(r.file);
-        melodrion::takeUpCatalogue(file.parent_path(), file);
+        const bool writes = sort->parsed() || (imp->parsed() && !r.dryRun);
+        std::unique_ptr<melodrion::CatalogueLock> lock;
+        try {
+            lock = melodrion::takeUpCatalogue(file.parent_path(), file,
+                                              writes ? melodrion::CatalogueAccess::Write
+                                                     : melodrion::CatalogueAccess::Read);
+        } catch (const melodrion::CatalogueBusy& e) {
+            std::fprintf(stderr, "melodrion-tool: %s: %s refused, nothing was written\n", e.what(),
+                         sort->parsed() ? "sort" : r.replace ? "import --replace" : "import");
+            return ExitFailed;
+        }
         const int status = info->parsed()    ? runInfo(r)
                            : exp->parsed()   ? runExport(r)
                            : imp->parsed()   ? runImport(r)
