@@ -60,12 +60,14 @@ const std::string FileHelp = "the record file (default: Melodrion.dat in the cur
 const std::vector<std::string> Formats{"csv", "tsv", "json", "jsonl"};
 
 // The commands, one entry each: its name, what --help says of it, its options (read into the
-// request) and what runs it.
+// request), what runs it, and, for a command that writes the catalogue, how it is named when
+// another program holds the catalogue's lock (nothing when, as asked, it only reads).
 struct Verb {
     const char* name;
     const char* summary;
     void (*options)(CLI::App& command, melodrion::tool::Request& r);
     int (*run)(const melodrion::tool::Request& r);
+    const char* (*writes)(const melodrion::tool::Request& r) = nullptr;
 };
 
 const Verb Verbs[] = {
@@ -79,7 +81,11 @@ const Verb Verbs[] = {
      melodrion::tool::runInfo},
     {"export", "Writes every entry as a row of CSV, TSV, JSON or JSON Lines (UTF-8)",
      [](CLI::App& c, melodrion::tool::Request& r) {
-         c.add_option("--format", r.format, "csv (the default), tsv, json or jsonl")->check(CLI::IsMember(Formats));
+         c.add_option("--format", r.format,
+                      "csv (the default), tsv, json or jsonl; tsv writes a tab, line break or backslash in a value as "
+                      "\\t, \\n, \\r or \\\\, read back by import --tsv-escapes; a zero byte goes out as U+2400 in "
+                      "every format and comes back in as one")
+             ->check(CLI::IsMember(Formats));
          c.add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
          c.add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
          c.add_option("--title", r.title, "only the entries whose title holds TEXT (case kept)");
@@ -99,6 +105,9 @@ const Verb Verbs[] = {
              ->check(CLI::IsMember(Formats));
          c.add_option("--delimiter", r.delimiter,
                       "CSV: the sign between values: , ; tab or | (default: a sep= first line, else the header row's)");
+         c.add_flag("--tsv-escapes", r.tsvEscapes,
+                    "TSV: \\t, \\n, \\r and \\\\ stand for a tab, line break or backslash, as export --format tsv "
+                    "writes them (by default a backslash is read as it stands, as spreadsheets mean it)");
          c.add_option("--encoding", r.encoding,
                       "utf-8 (the default; UTF-16 is told by its byte-order mark), utf-16, windows-1253, windows-1252 "
                       "or latin-1");
@@ -117,7 +126,10 @@ const Verb Verbs[] = {
          c.add_option("IN", r.input, "the file to import; - for standard input")->required();
          c.add_option("FILE", r.file, FileHelp);
      },
-     melodrion::tool::runImport},
+     melodrion::tool::runImport,
+     [](const melodrion::tool::Request& r) -> const char* {
+         return r.dryRun ? nullptr : r.replace ? "import --replace" : "import";
+     }},
     {"check", "Exit status 0 for a sound record file, 1 and a report otherwise",
      [](CLI::App& c, melodrion::tool::Request& r) { c.add_option("FILE", r.file, FileHelp); },
      melodrion::tool::runCheck},
@@ -128,7 +140,7 @@ const Verb Verbs[] = {
              ->check(CLI::IsMember({"composer", "identity"}));
          c.add_option("FILE", r.file, FileHelp);
      },
-     melodrion::tool::runSort},
+     melodrion::tool::runSort, [](const melodrion::tool::Request&) -> const char* { return "sort"; }},
     {"stats", "Counts the entries and media by composer, label or medium",
      [](CLI::App& c, melodrion::tool::Request& r) {
          c.add_option("--by", r.statsBy, "composer, label (the cover notes up to two blanks) or medium (the "
@@ -203,13 +215,25 @@ int main(int argc, char** argv)
     }
 
     try {
-        // What a killed run left unfinished is settled before the record file is read.
+        // What a killed run left unfinished is settled before the record file is read. The
+        // commands that write hold the catalogue's lock for their whole run; a window or another
+        // writer holding it makes them refuse, saying which.
         const std::filesystem::path file = std::filesystem::absolute(r.file);
-        melodrion::takeUpCatalogue(file.parent_path(), file);
-        int status = ExitUsage;
+        const Verb* verb = nullptr;
         for (std::size_t i = 0; i < commands.size(); ++i)
             if (commands[i]->parsed())
-                status = Verbs[i].run(r);
+                verb = &Verbs[i];
+        const char* writing = verb && verb->writes ? verb->writes(r) : nullptr;
+        std::unique_ptr<melodrion::CatalogueLock> lock;
+        try {
+            lock = melodrion::takeUpCatalogue(file.parent_path(), file,
+                                              writing ? melodrion::CatalogueAccess::Write
+                                                      : melodrion::CatalogueAccess::Read);
+        } catch (const melodrion::CatalogueBusy& e) {
+            std::fprintf(stderr, "melodrion-tool: %s: %s refused, nothing was written\n", e.what(), writing);
+            return ExitFailed;
+        }
+        const int status = verb ? verb->run(r) : ExitUsage;
         // What a command told on standard output is part of its result: a report lost to a full
         // disk or a closed pipe is a failure, whatever the command did.
         std::cout.flush();

@@ -24,6 +24,12 @@ void Catalogue::close(const void* holder)
     m_holder = nullptr;
 }
 
+void Catalogue::lockForWindow(const std::filesystem::path& folder)
+{
+    if (!m_lock)
+        m_lock = CatalogueLock::take(folder, CatalogueUse::Window);
+}
+
 RecordFile& Catalogue::file(const void* holder)
 {
     if (!heldBy(holder))

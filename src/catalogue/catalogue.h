@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/catalogue_lock.h"
 #include "storage/record_file.h"
 
 #include <filesystem>
@@ -27,11 +28,16 @@ public:
     // The record file `holder` holds open; a Failure when it holds none.
     RecordFile& file(const void* holder);
 
+    // Takes the catalogue's lock for the windows, once: it is held from the first load until the
+    // program ends, so that a window rebuilt after a back-up or a re-sort keeps it and no other
+    // program writes in between. A CatalogueBusy names the program that holds it.
+    void lockForWindow(const std::filesystem::path& folder);
+
 private:
-    // A write lock shared with other programs belongs beside the file it guards: taken here as the
-    // record file opens, let go as it closes, so that whoever holds the file holds the lock.
     std::unique_ptr<RecordFile> m_file;
     const void* m_holder = nullptr;
+    // The catalogue's lock (framework/catalogue_lock.h), taken before the record file is first opened.
+    std::unique_ptr<CatalogueLock> m_lock;
 };
 
 } // namespace melodrion
