@@ -1,11 +1,9 @@
 #include "maintenance.h"
-#include "catalogue/media_counter.h"
+#include "catalogue/media_walk.h"
 
 #include "framework/application.h"
 #include "platform/number_text.h"
 #include "record_window/frm_istoriki.h"
-#include "storage/entries_ahead.h"
-#include "storage/record_scanner.h"
 
 #include <cstring>
 #include <string_view>
@@ -82,15 +80,13 @@ void countMedia(FrmIstoriki& w)
     const std::string filter = p.askText("Type the Special Character(s) you used in Identity or\r\n"
                                          "Click on <Cancel> to Count the Entire Collection:",
                                          Title);
-    MediaCounter counter(filter);
-    const bool filtered = counter.filtered();
-
     // Counted in 32 bits: a catalogue of more than 32767 entries is counted whole too. Whether
     // each entry makes the count grow is worked out ahead on other threads, so this walk does
     // little more than show the entries.
-    RecordScanner scanner(w.cursor().file());
-    const std::int32_t last = w.cursor().RecordCount;
-    EntriesAhead<MediaGrowth> ahead(w.cursor().file(), MediaGrowth(filter), last);
+    MediaWalk walk(w.cursor(), filter);
+    const MediaCounter& counter = walk.counter();
+    const bool filtered = counter.filtered();
+    const std::int32_t last = walk.last();
     ProgressText status;
     for (std::int32_t n = 1; n <= last; ++n) {
         // Each entry becomes current and its caption shows as it is examined. The boxes follow
@@ -98,26 +94,13 @@ void countMedia(FrmIstoriki& w)
         // thousands of entries a second, and a desktop's boxes cost far more to change than an
         // entry to count); the media icon is chosen for the entry that stays on screen. The record
         // buffer takes only the entries the boxes show: ShowCR reads it afresh after the walk.
-        w.cursor().CurrentNo = n;
+        w.cursor().moveTo(n);
         if ((n % BoxesEvery == 1 && p.frameDue()) || n == last) {
-            std::memcpy(w.cursor().RecordBuffer.bytes(), scanner.entry(n), RecordLength);
+            std::memcpy(w.cursor().RecordBuffer.bytes(), walk.entry(n), RecordLength);
             w.showInBoxes(w.cursor().RecordBuffer);
         }
         w.setPlainCaption();
-        bool grew = false;
-        switch (ahead.at(n)) {
-        case Ahead::Passes: grew = true; break;
-        case Ahead::Fails: break;
-        case Ahead::Unknown: {
-            // Not read ahead: read here, where a failure stops the count as it always did.
-            MediaGrowth g(filter);
-            if (n > 1)
-                g.prime(scanner.entry(n - 1));
-            grew = g(scanner.entry(n));
-            break;
-        }
-        }
-        counter.addKnown(grew);
+        const bool grew = walk.count(n);
         if (filtered || grew)
             w.changeStatus(2, [&](std::string& text) {
                 status.write(text, n, static_cast<std::int32_t>(counter.running()));
