@@ -104,4 +104,11 @@ ssize_t recordWrite(int fd, const void* bytes, std::size_t count, off_t at, cons
     return take("record", path) ? ::pwrite(fd, bytes, count, at) : -1;
 }
 
+int recordRename(const char* from, const char* to)
+{
+    return take("record-rename", to) ? ::rename(from, to) : -1;
+}
+
+void created(const char*) {}
+
 } // namespace melodrion::steps

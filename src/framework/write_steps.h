@@ -28,5 +28,9 @@ int unlink(const char* path);
 int ftruncate(int fd, off_t length, const char* path);
 // A write of a commit record, told apart from the data in the list of steps.
 ssize_t recordWrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path);
+// A commit record put under its own name once it is complete ("record-rename" in the list).
+int recordRename(const char* from, const char* to);
+// A file the layer has just made (not a step): the power-cut model below needs to know it was new.
+void created(const char* path);
 
 } // namespace melodrion::steps
