@@ -467,7 +467,12 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
     out->m_recordItem = std::move(item);
     m_files.push_back(std::move(out));
     try {
+        // A record made now reaches the disk as it is made; one that grows by this file must too,
+        // or a power cut would leave it naming the first files only.
+        const bool grows = m_record != nullptr;
         writeRecord();
+        if (grows)
+            m_record->sync();
     } catch (...) {
         cutBack();
         throw;

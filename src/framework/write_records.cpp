@@ -714,13 +714,17 @@ bool WriteRecord::takes(const fs::path& file) const
     return sameFolder(absoluteName(file).parent_path(), catalogue);
 }
 
-// Its removal reaches the disk too: a record that came back after a power cut would undo what was
-// written after it.
+// A record of appends holds the lengths the files go back to, and a set that closes removes it
+// without writing the last lengths: its removal must reach the disk before the appends are told,
+// or a power cut would bring it back to cut them off. The others' removal is not synced: one that
+// a power cut brings back names files its own write left whole (it is removed only after them),
+// and a later write to them makes its own record in the same folder first, whose sync takes this
+// removal to the disk with it.
 void WriteRecord::remove()
 {
     const bool made = m_fd >= 0;
     drop();
-    if (made)
+    if (made && m_kind == 'A')
         syncFolder(m_path.parent_path());
 }
 

@@ -13,6 +13,7 @@ namespace melodrion::steps {
 //   MELODRION_WRITE_FAULT=kill:N   the program is killed (SIGKILL) just before its N-th step
 //   MELODRION_WRITE_FAULT=fail:N   the N-th step fails with EIO and is not done
 //   MELODRION_WRITE_STEPS=FILE     every step is listed in FILE as it is taken ("N what path")
+//   MELODRION_WRITE_FAULT=cut:N    a power cut before the N-th step (write_steps_power_cut.h)
 //
 // The environment is read at the first step, and again at rearm() (for tests that change it).
 void rearm();
