@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -557,6 +558,43 @@ TEST_F(RecoveryChecks, AFileWhoseInodeMatchesOnAnotherDeviceIsNeverActedOn)
     EXPECT_EQ(get("f.doc"), "old");
     EXPECT_EQ(get("f.doc.part"), "new") << "not the file the record names: not removed either";
     EXPECT_TRUE(noRecords());
+}
+
+} // namespace
+
+namespace {
+
+// A record exists under its own name only once it is complete and locked; until then it has a name
+// no start acts on, and a start removes such a name only when no live run holds it.
+TEST_F(RecoveryChecks, ARecordBeingMadeOrLiveIsNeverTakenByAnotherStart)
+{
+    put("f.doc", "old");
+    const fs::path folder = fs::path(m_state) / "melodrion";
+    fs::create_directories(folder);
+    WriteRecord live('S', at("f.doc"));
+    std::string item = "P";
+    putField(item, at("f.doc.part").string());
+    putField(item, at("f.doc").string());
+    live.append(item + "\n");
+    // A record half made by a live run (locked), and one a killed run left (not locked).
+    const fs::path making = folder / ".melodrion-new-record-1-0-S", dead = folder / ".melodrion-new-record-2-0-S";
+    std::ofstream(making) << "melodrion-record 1 S\n";
+    std::ofstream(dead) << "melodrion-record 1 S\n";
+    const int held = ::open(making.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        recoverInterruptedWrites(); // another program starting
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(fs::exists(live.path()));
+    EXPECT_TRUE(fs::exists(making));
+    EXPECT_FALSE(fs::exists(dead));
+    ::close(held);
+    live.remove();
+    fs::remove(making);
 }
 
 } // namespace
