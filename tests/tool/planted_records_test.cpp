@@ -17,7 +17,13 @@ namespace {
 
 constexpr uid_t OtherUser = 65534;
 
-void field(std::string& item, const std::string& f) { item += " " + std::to_string(f.size()) + ":" + f; }
+void field(std::string& item, const std::string& f)
+{
+    item += ' ';
+    item += std::to_string(f.size());
+    item += ':';
+    item += f;
+}
 
 void version(std::string& item, const fs::path& p)
 {
