@@ -3,6 +3,8 @@
 #include "write_steps.h"
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <set>
 #include <fcntl.h>
@@ -121,6 +123,24 @@ fs::path wholeName(const fs::path& p)
     std::error_code ec;
     const fs::path a = fs::absolute(p, ec);
     return ec ? p : a.lexically_normal();
+}
+
+// The records of the entries written in place, one per file, removed as the program ends.
+struct EntryRecords {
+    std::mutex lock;
+    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<WriteRecord>> byFile;
+    ~EntryRecords()
+    {
+        for (auto& [file, record] : byFile)
+            if (record)
+                record->remove();
+    }
+};
+
+EntryRecords& entryRecords()
+{
+    static EntryRecords records;
+    return records;
 }
 
 } // namespace
@@ -630,7 +650,12 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         replaced.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
     // The same for a kill in the middle: a record of the old and the new bytes, for the next start.
-    std::unique_ptr<WriteRecord> record;
+    // One record per file serves every save of the run, rewritten in place before each (so a save
+    // costs no record made, renamed and removed, nor its folder's syncs); it goes when the program
+    // ends. Left by a kill, its last item is one the next start either finds done or undoes.
+    EntryRecords& records = entryRecords();
+    const std::lock_guard hold(records.lock);
+    WriteRecord* record = nullptr;
     if (oldLength >= 0) {
         std::string item = "W";
         putField(item, wholeName(file).string());
@@ -641,8 +666,12 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         putField(item, replaced);
         putField(item, std::string_view(bytes, count));
         item += '\n';
-        record = std::make_unique<WriteRecord>('W', file);
-        record->append(item);
+        auto& kept = records.byFile[{st.st_dev, st.st_ino}];
+        if (!kept)
+            kept = std::make_unique<WriteRecord>('W', file);
+        record = kept.get();
+        record->rewrite(item);
+        record->syncData();
     }
     // A write that stops partway, or whose sync fails, gives the old bytes back.
     auto undo = [&](std::size_t done, int err) {
@@ -657,9 +686,7 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         }
         if (oldLength >= 0 && ::fstat(fd, &st) == 0 && st.st_size > oldLength)
             (void)!steps::ftruncate(fd, oldLength, file.c_str());
-        (void)!steps::fsync(fd, file.c_str());
-        if (record)
-            record->remove();
+        (void)!steps::datasync(fd, file.c_str());
         throw WriteFailure(file, err, doing);
     };
     std::size_t done = 0;
@@ -673,10 +700,8 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         done += static_cast<std::size_t>(put);
     }
     // On the disk before it is told: a save that a power cut could take back is not done.
-    if (steps::fsync(fd, file.c_str()) != 0 && errno != EINVAL && errno != EROFS)
+    if (steps::datasync(fd, file.c_str()) != 0 && errno != EINVAL && errno != EROFS)
         undo(done, errno);
-    if (record)
-        record->remove();
 }
 
 } // namespace melodrion

@@ -690,6 +690,11 @@ void WriteRecord::rewrite(std::string_view whole)
         return;
     }
     writeAt(bytes, 0);
+    if (m_fd >= 0 && static_cast<off_t>(bytes.size()) < m_end &&
+        steps::ftruncate(m_fd, static_cast<off_t>(bytes.size()), m_path.c_str()) != 0) {
+        m_failed = true; // a stale end after the items would not read as a record
+        drop();
+    }
     if (m_fd >= 0)
         m_end = static_cast<off_t>(bytes.size());
 }
@@ -699,6 +704,14 @@ void WriteRecord::sync()
     if (m_fd < 0)
         return;
     if (steps::fsync(m_fd, m_path.c_str()) != 0 && errno != EINVAL && errno != EROFS) {
+        m_failed = true;
+        drop();
+    }
+}
+
+void WriteRecord::syncData()
+{
+    if (m_fd >= 0 && steps::datasync(m_fd, m_path.c_str()) != 0 && errno != EINVAL && errno != EROFS) {
         m_failed = true;
         drop();
     }

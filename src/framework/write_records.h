@@ -59,10 +59,12 @@ public:
 
     // Adds items at the end (one write).
     void append(std::string_view items);
-    // Writes the whole record anew from its start (for records of a constant size).
+    // Writes the whole record anew from its start; a shorter one is cut to its length.
     void rewrite(std::string_view whole);
     // The record reaches the disk (its name did when it was made).
     void sync();
+    // Its bytes reach the disk, not its times: for a record rewritten before every write it guards.
+    void syncData();
     // Whether the record may name `file`: one beside the catalogue names only files of its folder.
     bool takes(const std::filesystem::path& file) const;
     void remove();

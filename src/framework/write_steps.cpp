@@ -52,10 +52,11 @@ struct Seam {
     }
 };
 
+// Never destroyed: records are removed as the program ends, through the seam.
 Seam& seam()
 {
-    static Seam s;
-    return s;
+    static Seam* s = new Seam;
+    return *s;
 }
 
 // Takes one step: false when the step is to fail (errno is then EIO).
@@ -129,6 +130,16 @@ int fsync(int fd, const char* path)
     if (!take("sync", path))
         return -1;
     const int done = ::fsync(fd);
+    if (done == 0 && modelling())
+        power_cut::synced(fd);
+    return done;
+}
+
+int datasync(int fd, const char* path)
+{
+    if (!take("sync", path))
+        return -1;
+    const int done = ::fdatasync(fd);
     if (done == 0 && modelling())
         power_cut::synced(fd);
     return done;

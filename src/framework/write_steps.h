@@ -23,6 +23,8 @@ long taken();
 ssize_t write(int fd, const void* bytes, std::size_t count, const char* path);
 ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path);
 int fsync(int fd, const char* path);
+// fdatasync: the bytes and the length, not the times ("sync" in the list, as fsync).
+int datasync(int fd, const char* path);
 int rename(const char* from, const char* to);
 int link(const char* from, const char* to);
 int unlink(const char* path);

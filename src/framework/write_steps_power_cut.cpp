@@ -38,8 +38,8 @@ struct Model {
 
 Model& model()
 {
-    static Model m;
-    return m;
+    static Model* m = new Model; // used as the program ends: never destroyed
+    return *m;
 }
 
 // Read through a descriptor of its own: the program's may be open for writing only.
