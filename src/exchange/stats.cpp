@@ -46,10 +46,7 @@ bool counted(const char* entry)
 
 CatalogueStats catalogueStats(const RecordFile& file, StatsBy by, Progress* progress)
 {
-    struct Tally {
-        std::int64_t entries = 0, media = 0, lastMedium = -1;
-    };
-    std::unordered_map<std::string, Tally> tallies;
+    GroupTally tallies; // bounded memory for any number of groups
     CatalogueStats stats;
     const std::int64_t count = RecordFile::countFor(file.length(), false);
     if (progress)
@@ -60,7 +57,6 @@ CatalogueStats catalogueStats(const RecordFile& file, StatsBy by, Progress* prog
     // as Media Counting has it.
     char previous[MediaCounter::KeyLength] = {};
     std::int64_t medium = -1, lastCountedMedium = -1;
-    std::string key;
     for (std::int64_t first = 0; first < count; first += static_cast<std::int64_t>(Block)) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(Block, count - first));
         const std::size_t got =
@@ -73,13 +69,7 @@ CatalogueStats catalogueStats(const RecordFile& file, StatsBy by, Progress* prog
             std::memcpy(previous, e, sizeof previous);
             if (!counted(e))
                 continue;
-            key.assign(keyOf(e, by));
-            Tally& t = tallies[key];
-            ++t.entries;
-            if (t.lastMedium != medium) {
-                ++t.media;
-                t.lastMedium = medium;
-            }
+            tallies.add(keyOf(e, by), medium);
             ++stats.entries;
             if (lastCountedMedium != medium) {
                 ++stats.media;
@@ -89,14 +79,7 @@ CatalogueStats catalogueStats(const RecordFile& file, StatsBy by, Progress* prog
         if (progress)
             progress->done.store(first + static_cast<std::int64_t>(n), std::memory_order_relaxed);
     }
-    for (auto& [k, t] : tallies)
-        stats.groups.push_back({k, t.entries, t.media});
-    std::sort(stats.groups.begin(), stats.groups.end(), [](const StatsGroup& a, const StatsGroup& b) {
-        if (a.entries != b.entries)
-            return a.entries > b.entries;
-        const std::string ka = codepage::sortKey(a.key), kb = codepage::sortKey(b.key);
-        return ka != kb ? ka < kb : a.key < b.key;
-    });
+    stats.groups = tallies.finish();
     return stats;
 }
 

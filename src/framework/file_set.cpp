@@ -667,11 +667,13 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         putField(item, std::string_view(bytes, count));
         item += '\n';
         auto& kept = records.byFile[{st.st_dev, st.st_ino}];
-        if (!kept)
+        const bool made = kept != nullptr; // a record made now is synced as it is made
+        if (!made)
             kept = std::make_unique<WriteRecord>('W', file);
         record = kept.get();
         record->rewrite(item);
-        record->syncData();
+        if (made)
+            record->syncData();
     }
     // A write that stops partway, or whose sync fails, gives the old bytes back.
     auto undo = [&](std::size_t done, int err) {

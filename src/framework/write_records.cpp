@@ -88,10 +88,13 @@ bool trustedFolder(const fs::path& folder)
 std::mutex g_noticesLock;
 std::vector<std::string> g_notices;
 
+// Each notice once a run, however often recovery runs (it runs whenever the catalogue is locked).
 void tell(const std::string& notice)
 {
-    std::fprintf(stderr, "melodrion: %s\n", notice.c_str());
     const std::lock_guard lock(g_noticesLock);
+    if (std::find(g_notices.begin(), g_notices.end(), notice) != g_notices.end())
+        return;
+    std::fprintf(stderr, "melodrion: %s\n", notice.c_str());
     g_notices.push_back(notice);
 }
 

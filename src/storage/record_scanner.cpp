@@ -77,7 +77,8 @@ void RecordScanner::fill(std::int32_t first)
     const std::int64_t from = m_lastEnd > 0 ? m_lastEnd : 1;
     const bool near = first >= from && first - from < NearEntries;
     const auto entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, near ? EntriesPerBlock : PieceEntries));
-    if (near) {
+    // A mapped block shows another program's save as it is written: beside a writer, a copy.
+    if (near && !m_file.guardsReads()) {
         static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
         const std::uint64_t start = at - at % page;
         const std::size_t span = static_cast<std::size_t>(at - start) + entries * RecordLength;
