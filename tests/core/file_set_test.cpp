@@ -598,3 +598,43 @@ TEST_F(RecoveryChecks, ARecordBeingMadeOrLiveIsNeverTakenByAnotherStart)
 }
 
 } // namespace
+
+namespace {
+
+// In a folder others may write (sticky), another user's link where a file is written is not
+// followed: a set puts its file in the link's place, an append is refused; the file the link leads
+// to is never touched. The user's own link there is still followed.
+TEST_F(Writes, AnotherUsersLinkInAStickyFolderIsNeverFollowed)
+{
+    put("mine.txt", "my own file");
+    fs::create_directories(at("shared"));
+    ASSERT_EQ(::chmod(at("shared").c_str(), 01777), 0);
+    fs::create_symlink(at("mine.txt"), at("shared/out.doc"));
+    ASSERT_EQ(::lchown(at("shared/out.doc").c_str(), 65534, 65534), 0);
+    try {
+        appendLine(at("shared/out.doc"), "a line");
+        ADD_FAILURE() << "appended through another user's link";
+    } catch (const WriteFailure& f) {
+        EXPECT_NE(std::string(f.what()).find("another user's link"), std::string::npos) << f.what();
+    }
+    {
+        ReplaceBeside out(at("shared/out.doc"));
+        out.write("new", 3);
+        out.commit();
+    }
+    EXPECT_EQ(get("mine.txt"), "my own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at("shared/out.doc"))));
+    EXPECT_EQ(get("shared/out.doc"), "new");
+    // One's own link in the same folder leads on as everywhere.
+    fs::remove(at("shared/out.doc"));
+    fs::create_symlink(at("mine.txt"), at("shared/out.doc"));
+    {
+        ReplaceBeside out(at("shared/out.doc"));
+        out.write("through", 7);
+        out.commit();
+    }
+    EXPECT_EQ(get("mine.txt"), "through");
+    EXPECT_TRUE(fs::is_symlink(at("shared/out.doc")));
+}
+
+} // namespace
