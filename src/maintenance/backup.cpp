@@ -111,7 +111,8 @@ void backUp(FrmIstoriki& w)
 
     // The set is copied as a whole: every file is prepared beside its name at the destination, and
     // only when all are complete do they replace the old set there. Any failure leaves the old set
-    // (or none) and never new lists beside an old record file.
+    // (or none) and never new lists beside an old record file. A link at a file's name that leads
+    // out of the destination folder is replaced by the file, never written through.
     std::string failure;
     bool diskFull = false;
     try {
@@ -123,11 +124,12 @@ void backUp(FrmIstoriki& w)
         if (CatalogueLock* mine = CatalogueLock::held(); !mine || !mine->covers(into))
             destinationLock = CatalogueLock::take(into, CatalogueUse::Writing);
         FileSet set;
-        copyInto(set, source, destination);
+        constexpr auto InFolder = FileSet::Links::StayInFolder;
+        copyInto(set, source, destination, InFolder);
         for (const char* list : Lists)
-            copyInto(set, *sourcePrefix + list, *destinationPrefix + list);
+            copyInto(set, *sourcePrefix + list, *destinationPrefix + list, InFolder);
         app.closeAllFiles();
-        copyInto(set, *sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
+        copyInto(set, *sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName, InFolder);
         set.commit();
     } catch (const CatalogueBusy& busy) {
         failure = "The catalogue in " + codepage::fromUtf8(busy.folder().string()) + " is in use by " +
