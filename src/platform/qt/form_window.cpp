@@ -16,6 +16,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -884,21 +885,33 @@ void FormWindow::applyZoom(double zoom)
     }
 }
 
-QSize FormWindow::outerSizeAt(double zoom)
+QSize FormWindow::outerSizeAt(double zoom, QSize* content)
 {
     if (zoom != m_zoom)
         applyZoom(zoom);
     QSize client = clientArea();
-    if (!m_form.fixedBorder())
-        client.setHeight(std::max(client.height(), m_wantedClientHeight));
-    int height = client.height();
-    if (!m_form.menus().empty()) {
-        int menu = menuBar()->heightForWidth(client.width());
-        height += menu > 0 ? menu : menuBar()->sizeHint().height();
-    }
-    if (!m_form.statusPanels().empty())
-        height += statusBar()->sizeHint().height();
-    return {client.width(), height};
+    const QSize inside = m_contentAt && !m_form.fixedBorder() ? m_contentAt(zoom) : QSize();
+    client = client.expandedTo(inside);
+    // The menu bar folds onto a second line when the window is narrower than its menus.
+    const auto barsAt = [this](int width) {
+        int bars = 0;
+        if (!m_form.menus().empty()) {
+            bars += std::max(menuBar()->heightForWidth(width), menuBar()->sizeHint().height());
+        }
+        if (!m_form.statusPanels().empty())
+            bars += statusBar()->sizeHint().height();
+        return bars;
+    };
+    if (content)
+        *content = inside.isEmpty() ? QSize() : QSize(inside.width(), inside.height() + barsAt(inside.width()));
+    return {client.width(), client.height() + barsAt(client.width())};
+}
+
+double FormWindow::leastFitZoom() const
+{
+    // On a screen of twice the pixels the window may go down to half its zoom: its texts are
+    // then as large on the screen as at the designed size on a plain one.
+    return std::min(1.0, std::max(0.5, 1.0 / std::max<qreal>(1.0, devicePixelRatioF())));
 }
 
 void FormWindow::sizeChanged()
@@ -910,45 +923,62 @@ void FormWindow::sizeChanged()
     const QSize extra = frameExtra();
     const QSize room(std::max(1, area.width() - extra.width()), std::max(1, area.height() - extra.height()));
     double zoom = zoomable() ? m_platform.zoom() : 1.0;
-    QSize outer = outerSizeAt(zoom);
+    QSize content;
+    QSize outer = outerSizeAt(zoom, &content);
+    const auto shrunk = [](double zoom, double shrink) { return std::floor(zoom * shrink * 100.0 - 0.5) / 100.0; };
     if (m_form.fixedBorder()) {
         for (int round = 0; round < 6 && (outer.width() > room.width() || outer.height() > room.height()); ++round) {
-            const double shrink = std::min(double(room.width()) / outer.width(), double(room.height()) / outer.height());
-            zoom = std::floor(zoom * shrink * 100.0 - 0.5) / 100.0;
+            zoom = shrunk(zoom, std::min(double(room.width()) / outer.width(), double(room.height()) / outer.height()));
             if (zoom < 0.3)
                 break;
             outer = outerSizeAt(zoom);
         }
         setFixedSize(outer);
     } else {
+        // A window with content to show whole (a page that a question asks about) is drawn at
+        // the largest zoom at which the screen holds the content; its designed size may go
+        // beyond the screen, the content may not.
+        const double least = leastFitZoom();
+        for (int round = 0; round < 8 && !content.isEmpty() && zoom > least &&
+                            (content.width() > room.width() || content.height() > room.height());
+             ++round) {
+            const double shrink = std::min(double(room.width()) / content.width(), double(room.height()) / content.height());
+            zoom = std::max(least, std::min(zoom - 0.01, shrunk(zoom, shrink)));
+            outer = outerSizeAt(zoom, &content);
+        }
         // A sizable window opens at its size, within the screen, and may be made smaller, down to
         // a usable remainder, or larger.
         outer = outer.boundedTo(room);
         setMinimumSize(std::min(outer.width(), 240), std::min(outer.height(), 160));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        if (!isMaximized() && !isFullScreen())
+        if (!isMaximized() && !isFullScreen()) {
             resize(outer);
+            // The bars' heights at a new zoom are known only once laid out: what they take beyond
+            // the reckoning is added, within the screen.
+            if (m_contentAt && isVisible() && layout()) {
+                layout()->activate();
+                const QSize inside = m_contentAt(m_zoom);
+                const QSize missing(std::max(0, inside.width() - m_client->width()),
+                                    std::max(0, inside.height() - m_client->height()));
+                if (missing.width() > 0 || missing.height() > 0)
+                    resize((size() + missing).boundedTo(room));
+            }
+        }
     }
     if (m_shownOnce && isVisible())
         keepOnScreen();
 }
 
-void FormWindow::wantClientHeight(int pixels)
+void FormWindow::contentChanged()
 {
-    if (pixels <= m_wantedClientHeight && pixels <= m_client->height())
+    if (!m_contentAt || m_form.fixedBorder() || isMaximized() || isFullScreen())
         return;
-    m_wantedClientHeight = std::max(m_wantedClientHeight, pixels);
-    // Not shown yet, the window takes the height when it is sized to open.
-    if (!isVisible() || m_form.fixedBorder() || isMaximized() || isFullScreen() || m_client->height() >= pixels)
+    const QSize inside = m_contentAt(m_zoom);
+    if (inside.width() <= m_client->width() && inside.height() <= m_client->height())
         return;
-    const QRect area = availableArea();
-    const int most = area.height() - frameExtra().height();
-    const int height = std::min(most, this->height() + pixels - m_client->height());
-    if (height > this->height()) {
-        resize(width(), height);
-        if (m_shownOnce && isVisible())
-            keepOnScreen();
-    }
+    // Not shown yet, the window takes its size when it is sized to open.
+    if (isVisible())
+        sizeChanged();
 }
 
 void FormWindow::keepOnScreen()

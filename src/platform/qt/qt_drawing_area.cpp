@@ -51,8 +51,23 @@ public:
     }
 
     int pitch() const { return m_pitch; }
-    // The height the lines take, or a page of the largest entries takes, whichever is more.
-    int pageHeight() const { return std::max<int>(static_cast<int>(m_lines.size()), LargestPageLines) * m_pitch + 2; }
+
+    // The room the lines take at a zoom, as wide as the widest and as tall as all of them or a page
+    // of the largest entries, whichever is more: the window shows that much whole.
+    QSize pageSizeAt(double zoom) const
+    {
+        qreal width = m_textWidth;
+        if (zoom != m_zoom) {
+            const QFontMetricsF metrics(fontAt(zoom));
+            width = 0;
+            for (const QString& line : m_lines)
+                if (!isRule(line))
+                    width = std::max(width, metrics.horizontalAdvance(trimmed(line)));
+        }
+        const int lines = std::max<int>(static_cast<int>(m_lines.size()), LargestPageLines);
+        // A pixel or two to spare, so that rounding never brings a scroll bar.
+        return {LeftMargin + static_cast<int>(std::ceil(width)) + 2, lines * pitchAt(zoom) + 2};
+    }
 
     // The window's zoom: the font and the line pitch follow it.
     void zoomTo(double zoom)
@@ -60,11 +75,8 @@ public:
         if (m_metrics && zoom == m_zoom)
             return;
         m_zoom = zoom;
-        QFont f = drawingAreaFont();
-        if (zoom != 1.0)
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * zoom))));
-        setFont(f);
-        m_pitch = std::max(1, static_cast<int>(std::lround(DrawingLinePitch * zoom)));
+        setFont(fontAt(zoom));
+        m_pitch = pitchAt(zoom);
         setProperty("linePitch", m_pitch);
         m_metrics.emplace(font());
         linesChanged(0);
@@ -77,12 +89,8 @@ public:
             m_textWidth = 0;
         for (size_t i = firstNew; i < m_lines.size(); ++i) {
             const QString& line = m_lines[i];
-            if (isRule(line))
-                continue;
-            qsizetype end = line.size();
-            while (end > 0 && line[end - 1] == QLatin1Char(' '))
-                --end;
-            m_textWidth = std::max(m_textWidth, m_metrics->horizontalAdvance(line.left(end)));
+            if (!isRule(line))
+                m_textWidth = std::max(m_textWidth, m_metrics->horizontalAdvance(trimmed(line)));
         }
         // The last line's rule is drawn just below its baseline, at the foot of the line.
         const int height = m_lines.empty() ? 0 : static_cast<int>(m_lines.size()) * m_pitch + 2;
@@ -112,6 +120,22 @@ protected:
     }
 
 private:
+    static QFont fontAt(double zoom)
+    {
+        QFont f = drawingAreaFont();
+        if (zoom != 1.0)
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * zoom))));
+        return f;
+    }
+    static int pitchAt(double zoom) { return std::max(1, static_cast<int>(std::lround(DrawingLinePitch * zoom))); }
+    static QString trimmed(const QString& line)
+    {
+        qsizetype end = line.size();
+        while (end > 0 && line[end - 1] == QLatin1Char(' '))
+            --end;
+        return line.left(end);
+    }
+
     const std::vector<QString>& m_lines;
     std::optional<QFontMetricsF> m_metrics;
     qreal m_textWidth = 0;
@@ -158,8 +182,11 @@ private:
             m_scroll->setFocusPolicy(Qt::NoFocus);
             m_scroll->viewport()->setBackgroundRole(QPalette::Window);
             m_widget = new DrawingWidget(m_lines);
-            if (auto* w = dynamic_cast<FormWindow*>(client->window()))
+            if (auto* w = dynamic_cast<FormWindow*>(client->window())) {
                 m_widget->zoomTo(w->zoom());
+                QPointer<DrawingWidget> page(m_widget);
+                w->setContentMeasure([page](double zoom) { return page ? page->pageSizeAt(zoom) : QSize(); });
+            }
             m_scroll->setWidget(m_widget);
             auto* layout = new QVBoxLayout(client);
             layout->setContentsMargins(0, 0, 0, 0);
@@ -169,13 +196,10 @@ private:
         }
         m_scroll->raise();
         m_widget->linesChanged(firstNew);
-        // The window opens, and grows within the screen, tall enough for the whole page: every
-        // "Opus No =" of it is in view before the page's question is answered.
-        if (auto* w = dynamic_cast<FormWindow*>(client->window())) {
-            const QScrollBar* across = m_scroll->horizontalScrollBar();
-            const int bar = m_widget->minimumWidth() > m_scroll->viewport()->width() ? across->sizeHint().height() : 0;
-            w->wantClientHeight(m_widget->pageHeight() + bar);
-        }
+        // The window opens, and grows or zooms out within the screen, large enough for the whole
+        // page: every "Opus No =" of it is in view before the page's question is answered.
+        if (auto* w = dynamic_cast<FormWindow*>(client->window()))
+            w->contentChanged();
     }
 
     std::function<QWidget*()> m_client;

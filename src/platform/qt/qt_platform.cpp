@@ -457,7 +457,28 @@ void widenToTitle(QMessageBox& box)
 class PageScroller : public QObject {
 public:
     // Sees the keys and wheel turns of every widget of the box (the focused button gets them).
-    PageScroller(QWidget* box, QScrollArea* page) : QObject(box), m_box(box), m_page(page) { qApp->installEventFilter(this); }
+    PageScroller(QWidget* box, QScrollArea* page) : QObject(box), m_box(box), m_page(page)
+    {
+        qApp->installEventFilter(this);
+        // The window under a question takes no mouse: where the page is taller than its view, the
+        // box has a scroll bar of its own that moves it.
+        QScrollBar* pageBar = page->verticalScrollBar();
+        auto* grid = qobject_cast<QGridLayout*>(box->layout());
+        if (pageBar->maximum() <= 0 || !grid)
+            return;
+        auto* bar = new QScrollBar(Qt::Vertical, box);
+        bar->setObjectName(QStringLiteral("pageScroll"));
+        bar->setAccessibleName(QStringLiteral("Page"));
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setRange(pageBar->minimum(), pageBar->maximum());
+        bar->setSingleStep(pageBar->singleStep());
+        bar->setPageStep(pageBar->pageStep());
+        bar->setValue(pageBar->value());
+        connect(bar, &QScrollBar::valueChanged, pageBar, &QScrollBar::setValue);
+        connect(pageBar, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+        connect(pageBar, &QScrollBar::rangeChanged, bar, &QScrollBar::setRange);
+        grid->addWidget(bar, 0, grid->columnCount(), grid->rowCount(), 1);
+    }
     ~PageScroller() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -465,16 +486,21 @@ protected:
     {
         if (!m_page || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_box)
             return false;
-        QScrollBar* bar = m_page->verticalScrollBar();
+        QScrollBar* down = m_page->verticalScrollBar();
+        QScrollBar* across = m_page->horizontalScrollBar();
         if (event->type() == QEvent::Wheel) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
-            bar->setValue(bar->value() - wheel->angleDelta().y() / 120 * 3 * bar->singleStep());
+            const bool sideways = wheel->angleDelta().x() != 0 || (wheel->modifiers() & Qt::ShiftModifier);
+            QScrollBar* bar = sideways ? across : down;
+            const int turn = wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
+            bar->setValue(bar->value() - turn / 120 * 3 * bar->singleStep());
             return true;
         }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        QScrollBar* bar = down;
         switch (key->key()) {
         case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
         case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
@@ -482,8 +508,13 @@ protected:
         case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
         case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
         case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
+        // Left and right move between the buttons, unless the page is wider than its view.
+        case Qt::Key_Left: action = QAbstractSlider::SliderSingleStepSub; bar = across; break;
+        case Qt::Key_Right: action = QAbstractSlider::SliderSingleStepAdd; bar = across; break;
         default: return false;
         }
+        if (bar == across && across->maximum() == 0)
+            return false;
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept(); // the key is ours, not a button's shortcut
             return true;
