@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace melodrion {
 
@@ -30,11 +31,23 @@ struct JobEnd {
     std::string output;
 };
 
+// One field of a row of a drawing, as a screen reader reads it: its name and its text
+// (Windows-1253; a text of several lines reads as one).
+struct RowField {
+    std::string name, text;
+};
+
 // A window's drawing area: lines in character columns that stay drawn until the area is cleared.
 class DrawingArea : public TextSurface {
 public:
     // Empties the area; the next line goes to the top left again.
     virtual void clear() = 0;
+    // Whether the area keeps rows for a screen reader (describeRow); a drawing that lists many
+    // rows makes their fields only when it does.
+    virtual bool keepsRows() const { return false; }
+    // The lines drawn since the last row (or the clearing) are one row of the area, these its
+    // fields in the order a person reads them: what a screen reader gives of the drawing.
+    virtual void describeRow(std::vector<RowField>) {}
 };
 
 // A drawing area that keeps nothing, for platforms that show no drawings.

@@ -83,13 +83,42 @@ QString buttonStyle(const Control& c)
              cssColor(back.darker(200)));
 }
 
-QString menuText(const MenuItem& m)
+// A menu item's text and the key shown beside it: the item's shortcut, or the key its caption
+// spells after a run of blanks ("E&xit        Alt+X"). Given as the action's shortcut, the key is
+// shown in the menu's key column and told to a screen reader as the item's key, not in its name.
+std::pair<QString, QKeySequence> menuTextAndKey(const MenuItem& m)
 {
-    QString t = qtText(m.caption);
-    // The program routes the shortcuts itself; the menu only shows them.
-    if (!m.shortcut.empty())
-        t += QLatin1Char('\t') + QString::fromStdString(m.shortcut);
-    return t;
+    QString text = qtText(m.caption);
+    QString key = QString::fromStdString(m.shortcut);
+    if (key.isEmpty()) {
+        const qsizetype gap = text.indexOf(QStringLiteral("  "));
+        if (gap > 0) {
+            const QString tail = text.mid(gap).trimmed();
+            const QKeySequence spelled(tail, QKeySequence::PortableText);
+            if (!tail.isEmpty() && !tail.contains(QLatin1Char(' ')) && spelled.count() == 1 &&
+                spelled.toString(QKeySequence::PortableText) == tail) {
+                key = tail;
+                text = text.left(gap);
+            }
+        }
+    }
+    const QKeySequence sequence(key, QKeySequence::PortableText);
+    if (!key.isEmpty() && sequence.isEmpty())
+        return {text + QLatin1Char('\t') + key, {}}; // a key Qt cannot spell: shown in the text
+    return {text, sequence};
+}
+
+// The program routes the keys itself: the key is only shown, and reaches the item only from its
+// open menu (where the program's routing does not stand).
+void showMenuText(QAction* action, const MenuItem& m)
+{
+    const auto [text, key] = menuTextAndKey(m);
+    if (action->text() != text)
+        action->setText(text);
+    if (action->shortcut() != key) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcut(key);
+    }
 }
 
 QChar mnemonic(const QString& text)
@@ -615,7 +644,8 @@ void FormWindow::buildMenus()
                 m_menus[m.name] = sub;
                 action = sub->menuAction();
             } else {
-                action = parent->second->addAction(menuText(m));
+                action = parent->second->addAction(QString());
+                showMenuText(action, m);
                 bindItem(action, name);
             }
         }
@@ -640,10 +670,12 @@ void FormWindow::addZoomItems()
         return;
     QMenu* menu = view->second;
     menu->addSeparator();
-    const struct { const char* name; const char* text; int step; } items[] = {
-        {"zoomIn", "Zoom &In\tCtrl++", +1}, {"zoomOut", "Zoom &Out\tCtrl+-", -1}, {"zoomReset", "&Actual Size\tCtrl+0", 0}};
+    const struct { const char* name; const char* text; const char* key; int step; } items[] = {
+        {"zoomIn", "Zoom &In", "Ctrl++", +1}, {"zoomOut", "Zoom &Out", "Ctrl+-", -1}, {"zoomReset", "&Actual Size", "Ctrl+0", 0}};
     for (const auto& item : items) {
         QAction* a = menu->addAction(QString::fromLatin1(item.text));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setShortcut(QKeySequence(QString::fromLatin1(item.key), QKeySequence::PortableText));
         a->setObjectName(QString::fromLatin1(item.name));
         const int step = item.step;
         connect(a, &QAction::triggered, this, [this, step] {
@@ -682,9 +714,12 @@ void FormWindow::menuChanged(const MenuItem& m)
     if (it == m_actions.end())
         return;
     QAction* a = it->second;
-    const QString text = m_menus.count(m.name) ? qtText(m.caption) : menuText(m);
-    if (a->text() != text)
-        a->setText(text);
+    if (m_menus.count(m.name)) {
+        if (a->text() != qtText(m.caption))
+            a->setText(qtText(m.caption));
+    } else {
+        showMenuText(a, m);
+    }
     a->setCheckable(m.checked);
     a->setChecked(m.checked);
     a->setEnabled(m.enabled);

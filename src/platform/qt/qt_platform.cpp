@@ -580,9 +580,17 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
         });
     }
     widenToTitle(box);
+    // A screen reader names the box by its title, the program's name: what it says is its message,
+    // and over a page of the multi window, the page it asks about.
+    QString description = qtLines(prompt);
     if (QWidget* parent = box.parentWidget())
-        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll")))
+        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll"))) {
             new PageScroller(&box, page);
+            const QString rows = page->widget() ? page->widget()->property("pageRows").toString() : QString();
+            if (!rows.isEmpty())
+                description += QStringLiteral("\nThe page it asks about: ") + rows;
+        }
+    box.setAccessibleDescription(description);
     if (buttons == MsgButtons::OK)
         box.setEscapeButton(made[0]);
     else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)
@@ -603,6 +611,7 @@ std::string QtPlatform::askText(const std::string& prompt, const std::string& ti
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(qtText(title));
     dialog.setLabelText(qtLines(prompt));
+    dialog.setAccessibleDescription(qtLines(prompt));
     dialog.setTextValue(QString());
     // Wide enough for the whole title and every line of the prompt, within the screen.
     dialog.adjustSize();
