@@ -42,6 +42,8 @@ struct Control {
     // What a screen reader calls the control where its caption, the labels beside it and its
     // tooltip say nothing (a picture box, an empty frame); empty: those name it.
     std::string accessibleName;
+    // Drawn only (a rule): nothing a screen reader reads, no stop of the focus.
+    bool decorative = false;
     bool visible = true;
     bool enabled = true;
     int maxLength = 0; // 0: no limit
@@ -155,6 +157,8 @@ public:
     void setEnabled(const std::string& control, bool enabled);
     void setControlSize(const std::string& control, int widthTwips, int heightTwips);
     void setBorder(const std::string& control, bool border);
+    // What a screen reader calls the control from now on (see Control::accessibleName).
+    void setAccessibleName(const std::string& control, const std::string& name);
     // Loads a picture file (host path) into an image or picture box. Fails with FileNotFound,
     // or General for a file that is not a readable picture (or, when `whole`, one whose picture
     // data is cut short); the box is then unchanged.

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -55,6 +56,24 @@ const std::string CapsPanel = "CAPS", NumPanel = "NUM", DatePanel = "DATE";
 QColor color(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 QString cssColor(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// The client area: it paints the window's decorative controls (rules) itself, so that they are
+// no widgets a screen reader would find.
+class ClientArea : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void(QPainter&)> paintDecoration;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QFrame::paintEvent(e);
+        if (paintDecoration) {
+            QPainter painter(this);
+            paintDecoration(painter);
+        }
+    }
+};
 
 // A label, picture or image box that reports clicks.
 class ClickLabel : public QLabel {
@@ -198,6 +217,13 @@ QFont zoomedFont(QFont font, double zoom)
     return font;
 }
 
+// A message panel is named by the message it shows, as a label is by its text.
+void nameByText(QLabel* panel)
+{
+    const QString text = panel->text().simplified();
+    panel->setAccessibleName(text.isEmpty() ? QStringLiteral("No message") : text);
+}
+
 // The width a status-bar panel needs to show the whole text.
 int panelWidth(const QLabel* panel, const QString& text)
 {
@@ -226,7 +252,13 @@ FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr),
     }
     setWindowFlags(flags);
 
-    auto* client = new QFrame(this);
+    auto* client = new ClientArea(this);
+    client->paintDecoration = [this](QPainter& painter) {
+        for (const auto& c : m_form.controls())
+            if (c->decorative && c->visible)
+                painter.fillRect(px(c->rect.left), px(c->rect.top), std::max(1, px(c->rect.width)),
+                                 std::max(1, px(c->rect.height)), c->backColor ? color(*c->backColor) : QColor(Qt::black));
+    };
     if (flags.testFlag(Qt::FramelessWindowHint))
         client->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_client = client;
@@ -314,6 +346,8 @@ void FormWindow::buildControls()
         }
     }
     for (const auto& c : m_form.controls()) {
+        if (c->decorative)
+            continue;
         QWidget* w = makeWidget(*c);
         w->setObjectName(QString::fromStdString(c->name));
         m_widgets[c->name] = w;
@@ -585,6 +619,8 @@ void FormWindow::controlChanged(const Control& c)
 {
     if (QWidget* w = widget(c.name))
         apply(c, w);
+    else if (c.decorative)
+        m_client->update();
 }
 
 void FormWindow::focusChanged(const Control& c)
@@ -799,8 +835,10 @@ void FormWindow::buildStatusBar()
             l->setAccessibleName(QStringLiteral("Num Lock"));
         else if (text == DatePanel)
             l->setAccessibleName(QStringLiteral("Date"));
-        else
-            l->setAccessibleName(m_form.statusTooltip().empty() ? QStringLiteral("Status") : qtText(m_form.statusTooltip()));
+        else {
+            l->setAccessibleDescription(qtText(m_form.statusTooltip()));
+            nameByText(l);
+        }
         m_panels.push_back(l);
         m_dirtyPanels.insert(static_cast<int>(i) + 1);
     }
@@ -854,6 +892,7 @@ bool FormWindow::applyPending()
         const QString text = qtText(panels[i]);
         if (m_panels[i]->text() != text) {
             m_panels[i]->setText(text);
+            nameByText(m_panels[i]);
             changed = true;
         }
     }
