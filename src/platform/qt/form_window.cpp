@@ -6,6 +6,7 @@
 #include "window_fit.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -75,11 +77,21 @@ protected:
     }
 };
 
-// A label, picture or image box that reports clicks.
+// A label, picture or image box that reports clicks. One that runs a command (the cover panel's
+// picture, BACK, the caption that copies the cover) is a button to the keyboard and to a screen
+// reader: it takes the focus, Space or Enter presses it, and it looks as before but for a dotted
+// frame while it has the focus.
 class ClickLabel : public QLabel {
 public:
     using QLabel::QLabel;
     std::function<void()> clicked;
+    bool command = false;
+
+    void makeCommand()
+    {
+        command = true;
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -88,7 +100,67 @@ protected:
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
             clicked();
     }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool press = e->modifiers() == Qt::NoModifier &&
+                           (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+        if (command && press && clicked) {
+            clicked();
+            return;
+        }
+        QLabel::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLabel::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLabel::focusOutEvent(e);
+        update();
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QLabel::paintEvent(e);
+        if (command && hasFocus()) {
+            QPainter p(this);
+            QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+            p.setPen(pen);
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
 };
+
+// A clickable label that runs a command, as a screen reader sees it: a button it can press.
+class CommandLabelAccessible : public QAccessibleWidget {
+public:
+    explicit CommandLabelAccessible(ClickLabel* label) : QAccessibleWidget(label, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            auto* label = static_cast<ClickLabel*>(widget());
+            if (label->clicked && label->isEnabled())
+                label->clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* commandLabelAccessible(const QString&, QObject* object)
+{
+    if (auto* label = dynamic_cast<ClickLabel*>(object); label && label->command)
+        return new CommandLabelAccessible(label);
+    return nullptr;
+}
 
 QString buttonStyle(const Control& c)
 {
@@ -235,6 +307,11 @@ int panelWidth(const QLabel* panel, const QString& text)
 
 FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr), m_platform(platform), m_form(form)
 {
+    static const bool commandLabels = [] {
+        QAccessible::installFactory(commandLabelAccessible);
+        return true;
+    }();
+    (void)commandLabels;
     setObjectName(QString::fromStdString(form.name()));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -372,6 +449,8 @@ QWidget* FormWindow::makeWidget(const Control& c)
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
         l->clicked = [this, name] { coreCall([&] { m_form.click(name); }); };
+        if (m_form.hasClickHandler(name))
+            l->makeCommand();
         return l;
     }
     case ControlKind::TextBox: {
@@ -420,16 +499,47 @@ QWidget* FormWindow::makeWidget(const Control& c)
         auto* l = new ClickLabel(m_client);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->clicked = [this, name] { coreCall([&] { m_form.click(name); }); };
+        if (m_form.hasClickHandler(name))
+            l->makeCommand();
         return l;
     }
     }
     return new QWidget(m_client);
 }
 
+// Tab goes only to the controls inside the window's visible area: a control that the window's
+// size leaves outside (the collapsed record window's edit row and lookup lists) is no stop of the
+// focus until the window grows to show it.
+void FormWindow::keepFocusInSight(QWidget* w, const QSize& client)
+{
+    QVariant own = w->property("ownFocusPolicy");
+    if (!own.isValid()) {
+        own = int(w->focusPolicy());
+        w->setProperty("ownFocusPolicy", own);
+    }
+    const QRect r = w->geometry();
+    const int slack = static_cast<int>(std::lround(EdgeSlack * m_zoom));
+    const bool inside = r.left() >= 0 && r.top() >= 0 && r.right() < client.width() + slack && r.bottom() < client.height() + slack;
+    const auto policy = inside ? Qt::FocusPolicy(own.toInt()) : Qt::NoFocus;
+    if (w->focusPolicy() != policy)
+        w->setFocusPolicy(policy);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit() && combo->lineEdit()->focusPolicy() != policy)
+        combo->lineEdit()->setFocusPolicy(policy);
+}
+
+void FormWindow::keepFocusInSight()
+{
+    const QSize client = clientArea();
+    for (auto& [name, w] : m_widgets)
+        keepFocusInSight(w, client);
+}
+
 void FormWindow::apply(const Control& c, QWidget* w)
 {
     ++m_updating;
     w->setGeometry(px(c.rect.left), px(c.rect.top), px(c.rect.width), px(c.rect.height));
+    if (m_shownOnce)
+        keepFocusInSight(w, clientArea());
     w->setFont(zoomedFont(screenFont(c.font), m_zoom));
     const QString tip = qtText(c.tooltip);
     if (w->toolTip() != tip)
@@ -1041,6 +1151,7 @@ void FormWindow::sizeChanged()
     }
     if (m_shownOnce && isVisible())
         keepOnScreen();
+    keepFocusInSight();
 }
 
 void FormWindow::contentChanged()

@@ -102,6 +102,8 @@ private:
     void applyPictureBox(const Control& c, QLabel* l);
     void applyItems(const Control& c, QComboBox* combo);
     void applyPicture(const Control& c, QLabel* label);
+    void keepFocusInSight(QWidget* w, const QSize& client);
+    void keepFocusInSight();
     void updateDatePanel();
     void placeFirstTime();
     // Moves the window up and left as far as needed for its frame to lie inside the screen's
