@@ -109,9 +109,10 @@ void FrmAbout::onLoad()
     setControlCaption(DescriptionLabel, "Catalog your Music Collection\r\n"
                                         "Enter music info from CDs, DVDs, LPs, Tapes\r\n"
                                         "Use a seperate entry for each music work");
+    // Where a person finds the answers: the manual page and the README as installed.
     setControlCaption(DisclaimerLabel, "Questions and suggestions are welcome:\r\n"
-                                       "Melodrion Software, 12 Mousikis Street, Athens\r\n"
-                                       "melodrion@example.org");
+                                       "the manual: man melodrion\r\n"
+                                       "README: " MELODRION_DOC_DIR "/README.md");
 
     // The program's icon is the compact disc of the media icons; without it the box shows none.
     try {

@@ -62,6 +62,9 @@ struct Control {
     std::optional<FileStamp> pictureStamp;   // its file when it was loaded, to tell a file changed since
     bool border = false;
     bool stretch = false;
+    // A stretched box may show a picture larger than its own pixels (drawn blurred then); without
+    // it a small picture stays at its size, centred in the box.
+    bool growsPicture = true;
 };
 
 struct MenuItem {
@@ -102,7 +105,9 @@ struct KeyChord;
 
 // Where a window opens the first time it is shown: centred on the screen, at a place of its
 // own (twips from the screen's top left corner), or where the desktop puts new windows.
-enum class StartPosition { CentreScreen, Manual, PlatformDefault };
+// A window that belongs to another (the shortcut keys over the window they were asked from)
+// stands centred over the window of ours shown last.
+enum class StartPosition { CentreScreen, Manual, PlatformDefault, CentreOwner };
 
 // A window: its controls' state, its own variables (in subclasses) and its handlers.
 // The front ends bind widgets to this state both ways and hold no logic of their own.

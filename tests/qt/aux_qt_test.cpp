@@ -145,7 +145,7 @@ private slots:
 
     // The about box: a dialog frame without minimise and maximise buttons, kept out of the task
     // bar, centred over the record window; the shortcut-keys window: no minimise or
-    // maximise button either, in the task bar, where the desktop puts new windows.
+    // maximise button either, in the task bar, centred over the window it was asked from.
     void theAboutBoxAndTheShortcutKeysHaveTheirFramesAndPlaces()
     {
         RunningProgram p;
@@ -171,7 +171,10 @@ private slots:
         QVERIFY(k.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!k.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!k.testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY2(!keys->testAttribute(Qt::WA_Moved), "the program placed the shortcut-keys window itself");
+        // Over the window it was asked from, inside the screen.
+        const QPoint keysOff = keys->frameGeometry().center() - p.window()->frameGeometry().center();
+        QVERIFY2(keysOff.manhattanLength() <= 10, qPrintable(QStringLiteral("%1, %2 off centre").arg(keysOff.x()).arg(keysOff.y())));
+        QVERIFY(keys->screen()->availableGeometry().contains(keys->frameGeometry()));
         QCOMPARE(keys->minimumSize(), keys->maximumSize());
     }
 

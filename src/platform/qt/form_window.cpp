@@ -346,12 +346,15 @@ FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr),
     m_client->setPalette(pal);
     setCentralWidget(m_client);
 
-    m_zoom = zoomable() ? m_platform.zoom() : 1.0;
+    m_zoom = followsZoom() ? m_platform.zoom() : 1.0;
     if (!form.menus().empty())
         buildMenus();
     if (!form.statusPanels().empty())
         buildStatusBar();
     buildControls();
+    // Built at the zoom, the menus and the status bar take its fonts too.
+    if (m_zoom != 1.0)
+        applyZoom(m_zoom);
     sizeChanged();
     timersChanged();
     applyPending();
@@ -366,6 +369,17 @@ FormWindow::~FormWindow()
         timer->stop();
     delete m_client;
     m_widgets.clear();
+}
+
+bool FormWindow::followsZoom() const
+{
+    if (zoomable())
+        return true;
+    if (!m_form.backgroundPicture().empty())
+        return false;
+    return std::none_of(m_form.controls().begin(), m_form.controls().end(), [](const auto& c) {
+        return c->stretch && (c->kind == ControlKind::Image || c->kind == ControlKind::PictureBox);
+    });
 }
 
 int FormWindow::px(int twips) const
@@ -708,7 +722,9 @@ void FormWindow::applyPicture(const Control& c, QLabel* label)
     const QSize box(std::max(1, label->width() - frame), std::max(1, label->height() - frame));
     const QSize natural(static_cast<int>(std::lround(image.width() * m_zoom)),
                         static_cast<int>(std::lround(image.height() * m_zoom)));
-    const QSize size = c.stretch ? fittedSize(image.size(), box) : natural;
+    QSize size = c.stretch ? fittedSize(image.size(), box) : natural;
+    if (c.stretch && !c.growsPicture && size.width() > natural.width())
+        size = fittedSize(image.size(), natural);
     label->setPixmap(sharpPixmap(image, size, ratio));
     label->setProperty("picturePath", QString::fromStdString(c.picture));
 }
@@ -1106,7 +1122,7 @@ void FormWindow::sizeChanged()
     const QRect area = availableArea();
     const QSize extra = frameExtra();
     const QSize room(std::max(1, area.width() - extra.width()), std::max(1, area.height() - extra.height()));
-    double zoom = zoomable() ? m_platform.zoom() : 1.0;
+    double zoom = followsZoom() ? m_platform.zoom() : 1.0;
     QSize content;
     QSize outer = outerSizeAt(zoom, &content);
     const auto shrunk = [](double zoom, double shrink) { return std::floor(zoom * shrink * 100.0 - 0.5) / 100.0; };
@@ -1226,7 +1242,7 @@ void FormWindow::placeFirstTime()
     const QSize frame = size() + frameExtra();
     // A box (a window kept out of the task bar, as the about box) stands centred over the window
     // it belongs to, the window of ours shown last.
-    if (!m_form.showInTaskbar() && m_form.controlBox()) {
+    if ((!m_form.showInTaskbar() && m_form.controlBox()) || m_form.startPosition() == StartPosition::CentreOwner) {
         if (QWidget* owner = m_platform.ownerOf(this)) {
             move(centredOver(frame, owner->frameGeometry(), owner->screen() ? owner->screen()->availableGeometry() : area));
             return;
@@ -1240,6 +1256,7 @@ void FormWindow::placeFirstTime()
                         area));
         return;
     case StartPosition::CentreScreen:
+    case StartPosition::CentreOwner: // with no window of ours shown
         break;
     }
     QPoint at = keptInside(QRect(area.center() - QPoint(frame.width() / 2, frame.height() / 2), frame), area);

@@ -71,6 +71,9 @@ public:
     double zoom() const { return m_zoom; }
     // The record and multi windows: the windows with a menu bar, which the View menu zooms.
     bool zoomable() const { return !m_form.menus().empty(); }
+    // The windows drawn at the zoom: those two and every window of text (the about box, the
+    // shortcut keys, the dedication); the windows that show a picture at its size do not.
+    bool followsZoom() const;
     // The user changed the zoom: the window is laid out anew at it.
     void zoomChanged() { sizeChanged(); }
     // Twips to pixels at the window's zoom.

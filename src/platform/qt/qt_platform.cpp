@@ -39,6 +39,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace melodrion {
 
@@ -203,7 +204,7 @@ void QtPlatform::stepZoom(int direction)
         return;
     m_settings.setZoomPercent(percent);
     for (auto& [form, window] : m_windows)
-        if (window->zoomable())
+        if (window->followsZoom())
             window->zoomChanged();
 }
 
@@ -436,6 +437,22 @@ int titleWidthOnScreen(const QWidget& box, int atLeast = 0)
     return width;
 }
 
+// A box's texts at the zoom of the window it stands over (the user's zoom over none), as large as
+// that window's.
+void zoomLikeItsWindow(QWidget& box, double userZoom)
+{
+    const auto* owner = dynamic_cast<const FormWindow*>(box.parentWidget());
+    const double zoom = owner ? owner->zoom() : userZoom;
+    if (zoom == 1.0)
+        return;
+    QFont font = box.font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * zoom))));
+    else
+        font.setPointSizeF(font.pointSizeF() * zoom);
+    box.setFont(font);
+}
+
 // A message box sizes itself to its text alone; a spacer across its grid's last row makes it at
 // least as wide as its title, within the screen.
 void widenToTitle(QMessageBox& box)
@@ -552,6 +569,7 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
     }
     QMessageBox box(qIcon, qtText(title), qtLines(prompt), QMessageBox::NoButton, dialogParent());
     box.setWindowFlags(OneQuestionFrame);
+    zoomLikeItsWindow(box, zoom());
     box.setTextFormat(Qt::PlainText);
     std::vector<QAbstractButton*> made;
     for (auto& [button, result] : order)
@@ -608,6 +626,7 @@ std::string QtPlatform::askText(const std::string& prompt, const std::string& ti
 {
     QInputDialog dialog(dialogParent());
     dialog.setWindowFlags(OneQuestionFrame);
+    zoomLikeItsWindow(dialog, zoom());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(qtText(title));
     dialog.setLabelText(qtLines(prompt));
@@ -654,6 +673,7 @@ std::string QtPlatform::fileDialog(DialogKind kind, const std::string& title, co
     // The desktop's own dialog where it has one (a GNOME, KDE or portal platform theme), Qt's
     // otherwise: title, filter, initial name and the overwrite question reach both alike.
     QFileDialog dialog(dialogParent(), qtText(title));
+    zoomLikeItsWindow(dialog, zoom());
     dialog.setNameFilter(qtFilter(qtText(filter)));
     if (kind == DialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
