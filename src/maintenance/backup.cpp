@@ -7,8 +7,11 @@
 #include "record_window/splash/frm_splash_names.h"
 #include "storage/record_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace melodrion {
 
@@ -53,6 +56,32 @@ bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
     return a == b || fs::equivalent(a, b, ec);
+}
+
+std::uint64_t sizeOf(const fs::path& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// Copies each (source, destination) as one set, telling how many bytes are copied so far.
+void copySet(const std::vector<std::pair<std::string, std::string>>& copies, WorkProgress& progress)
+{
+    std::uint64_t total = 0, done = 0;
+    for (const auto& copy : copies)
+        total += sizeOf(copy.first);
+    FileSet set;
+    for (const auto& [from, to] : copies) {
+        progress.tell("Copying " + fs::path(from).filename().string(), done, total);
+        // The copy grows beside its destination until the set is put in place.
+        const fs::path growing = to + ".part";
+        progress.measureWith([growing] { return sizeOf(growing); });
+        copyInto(set, from, to);
+        done += sizeOf(from);
+    }
+    progress.tell("Writing the copies to the disk", done, total);
+    set.commit();
 }
 
 } // namespace
@@ -113,13 +142,14 @@ void backUp(FrmIstoriki& w)
     std::string failure;
     bool diskFull = false;
     try {
-        FileSet set;
-        copyInto(set, source, destination);
+        std::vector<std::pair<std::string, std::string>> copies{{source, destination}};
         for (const char* list : Lists)
-            copyInto(set, *sourcePrefix + list, *destinationPrefix + list);
+            copies.emplace_back(*sourcePrefix + list, *destinationPrefix + list);
+        copies.emplace_back(*sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
         app.closeAllFiles();
-        copyInto(set, *sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
-        set.commit();
+        // A large catalogue takes seconds to copy and to reach the disk: the copy runs while the
+        // windows stay drawn, and says how far it is.
+        p.runLongWork(Title, [&](WorkProgress& progress) { copySet(copies, progress); });
     } catch (const Failure& f) {
         diskFull = f.condition() == Condition::DiskFull;
         failure = f.what();
