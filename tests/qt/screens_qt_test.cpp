@@ -215,8 +215,21 @@ private slots:
                         .arg(area->minimumWidth()).arg(8 * 7 * pitch);
             QVERIFY_ON_SCREEN(w);
             QVERIFY2(w->zoom() <= zoom + 1e-9, qPrintable(seen.last()));
-            if (whole)
+            if (whole) {
+                // The question hides none of the "Opus No" column, the right of the page's lines.
+                QRect box, keys;
+                {
+                    ModalAnswers answer([&](QWidget* shown) {
+                        box = shown->frameGeometry();
+                        const QPoint top = area->mapToGlobal(QPoint(area->minimumWidth() * 3 / 4, 0));
+                        keys = QRect(top, QSize(area->minimumWidth() / 4, area->minimumHeight()));
+                        qobject_cast<QMessageBox*>(shown)->button(QMessageBox::Cancel)->click();
+                    });
+                    p.platform().run([&] { p.platform().showMessage("Shall I print these Opus Numbers?", MsgButtons::YesNoCancel, MsgIcon::Question, "Melodrion 5.0x64", false); });
+                }
+                QVERIFY2(!box.intersects(keys), qPrintable(where(box) + QStringLiteral(" over ") + where(keys)));
                 continue;
+            }
             // Only at the least zoom may the page be larger than its view; then it scrolls from
             // the question, by its keys and by the box's scroll bar.
             QVERIFY2(w->zoom() <= least + 1e-9, qPrintable(seen.join(QLatin1Char('\n'))));

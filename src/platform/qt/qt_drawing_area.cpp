@@ -53,10 +53,6 @@ struct PageRow {
     }
 };
 
-// The lines of a page of the largest entries: eight entries of seven lines, the Soloists field
-// over the three lines its box shows.
-constexpr int LargestPageLines = 8 * 7;
-
 class DrawingWidget : public QWidget {
 public:
     DrawingWidget(const std::vector<QString>& lines, const std::vector<PageRow>& rows) : m_lines(lines), m_rows(rows)
@@ -86,8 +82,8 @@ public:
         }
     }
 
-    // The room the lines take at a zoom, as wide as the widest and as tall as all of them or a page
-    // of the largest entries, whichever is more: the window shows that much whole.
+    // The room the lines take at a zoom, as wide as the widest and as tall as all of them: the
+    // window shows that much whole (growing, or zooming out, as a page's lines come).
     QSize pageSizeAt(double zoom) const
     {
         qreal width = m_textWidth;
@@ -98,7 +94,7 @@ public:
                 if (!isRule(line))
                     width = std::max(width, metrics.horizontalAdvance(trimmed(line)));
         }
-        const int lines = std::max<int>(static_cast<int>(m_lines.size()), LargestPageLines);
+        const int lines = static_cast<int>(m_lines.size());
         // A pixel or two to spare, so that rounding never brings a scroll bar.
         return {LeftMargin + static_cast<int>(std::ceil(width)) + 2, lines * pitchAt(zoom) + 2};
     }

@@ -8,6 +8,7 @@
 #include "qt_keys.h"
 #include "qt_printer.h"
 #include "qt_text.h"
+#include "window_fit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -468,6 +469,29 @@ void widenToTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
+// A question over a page stands where it hides none of the page's key column (the "Opus No" at
+// the right of each entry): below the page's last line where the window has room for it there,
+// else at the window's lower left corner.
+void placeBesideThePage(QWidget& box, QScrollArea& page)
+{
+    box.adjustSize();
+    QWidget* window = page.window();
+    const QSize frame = box.frameGeometry().size() - box.geometry().size();
+    const QSize outer = box.size() + (frame.isValid() ? frame : QSize()) + QSize(8, 32);
+    const QWidget* lines = page.widget();
+    const QPoint pageTop = lines->mapToGlobal(QPoint(0, 0));
+    const int pageBottom = std::min(pageTop.y() + lines->minimumHeight(), page.viewport()->mapToGlobal(QPoint(0, page.viewport()->height())).y());
+    const QRect view(page.viewport()->mapToGlobal(QPoint(0, 0)), page.viewport()->size());
+    QPoint at;
+    if (view.bottom() - pageBottom >= outer.height() + 4)
+        at = QPoint(view.center().x() - outer.width() / 2, pageBottom + 4);
+    else
+        at = QPoint(view.left(), view.bottom() - outer.height());
+    if (const QScreen* screen = window->screen())
+        at = keptInside(QRect(at, outer), screen->availableGeometry());
+    box.move(at);
+}
+
 // While a question waits over a window whose drawing is taller than its view (a page of the multi
 // window on a small screen), the keys that page through a text and the mouse wheel, given to the
 // question, scroll the drawing: every line of the page can be read before it is answered.
@@ -609,6 +633,9 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
                 description += QStringLiteral("\nThe page it asks about: ") + rows;
         }
     box.setAccessibleDescription(description);
+    if (QWidget* parent = box.parentWidget())
+        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll")); page && page->widget())
+            placeBesideThePage(box, *page);
     if (buttons == MsgButtons::OK)
         box.setEscapeButton(made[0]);
     else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)
