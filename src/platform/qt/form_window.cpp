@@ -1139,12 +1139,27 @@ void FormWindow::sizeChanged()
         // the largest zoom at which the screen holds the content; its designed size may go
         // beyond the screen, the content may not.
         const double least = leastFitZoom();
-        for (int round = 0; round < 8 && !content.isEmpty() && zoom > least &&
-                            (content.width() > room.width() || content.height() > room.height());
-             ++round) {
+        const auto fits = [&](const QSize& c) { return c.width() <= room.width() && c.height() <= room.height(); };
+        double tooLarge = 0;
+        for (int round = 0; round < 8 && !content.isEmpty() && zoom > least && !fits(content); ++round) {
+            tooLarge = zoom;
             const double shrink = std::min(double(room.width()) / content.width(), double(room.height()) / content.height());
             zoom = std::max(least, std::min(zoom - 0.01, shrunk(zoom, shrink)));
             outer = outerSizeAt(zoom, &content);
+        }
+        // The bars and the fonts do not shrink in step with the zoom: the largest zoom that fits
+        // lies between the one found and the last that did not.
+        if (tooLarge > 0 && fits(content)) {
+            double found = zoom;
+            for (int round = 0; round < 8 && tooLarge - found > 0.011; ++round) {
+                const double middle = std::round((found + tooLarge) * 50.0) / 100.0;
+                if (middle <= found || middle >= tooLarge)
+                    break;
+                QSize c;
+                outerSizeAt(middle, &c);
+                (fits(c) ? found : tooLarge) = middle;
+            }
+            outer = outerSizeAt(found, &content);
         }
         // A sizable window opens at its size, within the screen, and may be made smaller, down to
         // a usable remainder, or larger.
