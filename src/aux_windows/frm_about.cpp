@@ -109,10 +109,17 @@ void FrmAbout::onLoad()
     setControlCaption(DescriptionLabel, "Catalog your Music Collection\r\n"
                                         "Enter music info from CDs, DVDs, LPs, Tapes\r\n"
                                         "Use a seperate entry for each music work");
-    // Where a person finds the answers: the manual page and the README as installed.
+    // Where a person finds the answers: the manual page, and the README where it is installed
+    // beside the program's data (where the build was to install it, for a program not installed).
+    std::filesystem::path readme = std::filesystem::path(MELODRION_DOC_DIR) / "README.md";
+    if (const auto& data = app().paths().dataDir(); !data.empty()) {
+        const auto beside = data.parent_path() / "doc" / "melodrion" / "README.md";
+        if (std::filesystem::is_regular_file(beside, ec))
+            readme = beside.lexically_normal();
+    }
     setControlCaption(DisclaimerLabel, "Questions and suggestions are welcome:\r\n"
                                        "the manual: man melodrion\r\n"
-                                       "README: " MELODRION_DOC_DIR "/README.md");
+                                       "README: " + readme.string());
 
     // The program's icon is the compact disc of the media icons; without it the box shows none.
     try {

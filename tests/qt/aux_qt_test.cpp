@@ -162,6 +162,13 @@ private slots:
         QVERIFY2(off.manhattanLength() <= 6, qPrintable(QStringLiteral("%1, %2 off centre").arg(off.x()).arg(off.y())));
         QVERIFY(about->screen()->availableGeometry().contains(about->frameGeometry()));
         QCOMPARE(about->minimumSize(), about->maximumSize());
+        // Its contact lines point at what exists: the manual page and the README's place.
+        auto* contact = p.widget<QLabel>("lblDisclaimer", "frmAbout");
+        QVERIFY(contact);
+        QVERIFY2(contact->text().contains(QStringLiteral("man melodrion")) &&
+                     contact->text().contains(QStringLiteral("/doc/melodrion/README.md")) &&
+                     !contact->text().contains(QStringLiteral("example.org")),
+                 qPrintable(contact->text()));
 
         QTest::keyClick(p.window(), Qt::Key_F1, Qt::ShiftModifier);
         QMainWindow* keys = p.window("frmHelp");
