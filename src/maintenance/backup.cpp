@@ -68,9 +68,17 @@ std::uint64_t sizeOf(const fs::path& path)
 // Copies each (source, destination) as one set, telling how many bytes are copied so far.
 void copySet(const std::vector<std::pair<std::string, std::string>>& copies, WorkProgress& progress)
 {
+    // A source that is no plain file (a pipe, a device) has no size to count against: the
+    // progress then says what it copies without how far.
     std::uint64_t total = 0, done = 0;
-    for (const auto& copy : copies)
+    bool sized = true;
+    for (const auto& copy : copies) {
+        std::error_code ec;
+        sized = sized && fs::is_regular_file(copy.first, ec);
         total += sizeOf(copy.first);
+    }
+    if (!sized)
+        total = 0;
     FileSet set;
     for (const auto& [from, to] : copies) {
         progress.tell("Copying " + fs::path(from).filename().string(), done, total);

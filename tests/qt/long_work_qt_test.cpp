@@ -100,9 +100,9 @@ private slots:
         redraw.setInterval(40);
         connect(&redraw, &QTimer::timeout, w, [w] { w->centralWidget()->update(); });
 
-        int progressWindows = 0, paintsDuringWork = -1, answered = 0;
-        int furthest = -1;
-        QString said;
+        int progressWindows = 0, paintsDuringWork = -1;
+        bool busy = false; // a pipe has no size: the bar says only that the copy goes on
+        QString said, told;
         {
             ModalAnswers answer([&](QWidget* box) {
                 if (box->objectName() == QLatin1String("longWork")) {
@@ -113,11 +113,12 @@ private slots:
                         paintsDuringWork = 0;
                     }
                     paintsDuringWork = counter.paints;
+                    if (auto* doing = box->findChild<QLabel*>(QStringLiteral("doing")); doing && !doing->text().isEmpty())
+                        told = doing->text();
                     if (auto* bar = box->findChild<QProgressBar*>(QStringLiteral("progress")))
-                        furthest = std::max(furthest, bar->value());
+                        busy = busy || bar->maximum() == 0;
                     return;
                 }
-                ++answered;
                 if (auto* dialog = qobject_cast<QFileDialog*>(box)) {
                     const bool open = dialog->acceptMode() == QFileDialog::AcceptOpen;
                     dialog->selectFile(QString::fromStdString(((open ? from : to) / "Backup.txt").string()));
@@ -135,10 +136,11 @@ private slots:
         redraw.stop();
         feeder.join();
         QVERIFY2(said.startsWith(QStringLiteral("Your classical music collection files have been copied")), qPrintable(said));
-        qInfo("paints during the copy: %d, progress reached %d of 1000", paintsDuringWork, furthest);
+        qInfo("paints during the copy: %d; told: %s", paintsDuringWork, qPrintable(told));
         QCOMPARE(progressWindows, 1);
         QVERIFY2(paintsDuringWork >= 5, qPrintable(QString::number(paintsDuringWork)));
-        QVERIFY2(furthest > 0, qPrintable(QString::number(furthest)));
+        QVERIFY(busy);
+        QVERIFY2(told.startsWith(QStringLiteral("Copying Melodrion.dat")), qPrintable(told));
         QCOMPARE(p.fileBytes("backup/Melodrion.dat"), catalogue);
         QVERIFY(!fs::exists(to / "Melodrion.dat.part"));
     }

@@ -8,11 +8,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -38,7 +40,8 @@ public:
         m_doing = new QLabel(this);
         m_doing->setObjectName(QStringLiteral("doing"));
         m_doing->setTextFormat(Qt::PlainText);
-        m_doing->setMinimumWidth(360);
+        // Wide enough for its whole title beside the title bar's buttons.
+        m_doing->setMinimumWidth(std::max(360, QFontMetrics(font()).horizontalAdvance(title) * 6 / 5 + 100));
         m_bar = new QProgressBar(this);
         m_bar->setObjectName(QStringLiteral("progress"));
         m_bar->setAccessibleName(title);
