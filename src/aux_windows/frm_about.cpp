@@ -118,8 +118,8 @@ void FrmAbout::onLoad()
             readme = beside.lexically_normal();
     }
     setControlCaption(DisclaimerLabel, "Questions and suggestions are welcome:\r\n"
-                                       "the manual: man melodrion\r\n"
-                                       "README: " + readme.string());
+                                       "see the manual (man melodrion) and\r\n" +
+                                           readme.string());
 
     // The program's icon is the compact disc of the media icons; without it the box shows none.
     try {
