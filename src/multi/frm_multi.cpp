@@ -225,8 +225,25 @@ void FrmMulti::listRecordBuffer()
     cell(PageRow, 7).assign(r.field(Field::Title));
 
     area.printText(rule('_'));
+    if (area.keepsRows())
+        describeListedRow(area);
     static const std::string head = std::string(IdleCaption) + " - Opus No: ";
     setCaption(m_listedCaption, head, CurrentNo, RecordCount);
+}
+
+void FrmMulti::describeListedRow(DrawingArea& area) const
+{
+    const CatalogRecord& r = RecordBuffer;
+    std::string number;
+    appendNumberText(number, CurrentNo);
+    // The number first: it is what a person answering the page's question goes by.
+    area.describeRow({{"Opus No", number},
+                      {"Identity", fieldText(r, Field::Identity)},
+                      {"Composer", fieldText(r, Field::Composer)},
+                      {"Opus Title", fieldText(r, Field::Title)},
+                      {"Orchestra Conductor", fieldText(r, Field::Orchestra)},
+                      {"Soloists", fieldText(r, Field::Soloists)},
+                      {"Cover", fieldText(r, Field::Cover)}});
 }
 
 void FrmMulti::ShowSRN()
