@@ -38,6 +38,7 @@ Control rule(const char* name, Rect r, Rgb colour)
     Control c = label(name, r);
     c.transparent = false;
     c.backColor = colour;
+    c.decorative = true;
     return c;
 }
 
@@ -83,8 +84,8 @@ FrmAbout::FrmAbout(Application& app) : Form(app, Window)
     addControl(label(DescriptionLabel, {1050, 1440, 3885, 930}));
     // The contact lines, below the rule beside the buttons.
     addControl(label(DisclaimerLabel, {255, 2625, 3870, 825}));
-    addControl(rule(ShadowRule, {90, 2445, 5654 - 90, 15}, {128, 128, 128})).accessibleName = "Rule";
-    addControl(rule(LightRule, {105, 2460, 5654 - 105, 30}, {255, 255, 255})).accessibleName = "Rule";
+    addControl(rule(ShadowRule, {90, 2445, 5654 - 90, 15}, {128, 128, 128}));
+    addControl(rule(LightRule, {105, 2460, 5654 - 105, 30}, {255, 255, 255}));
     addControl(button(OkButton, {4245, 2625, 1260, 345}, "OK", {255, 255, 128}));
     addControl(button(SystemInfoButton, {4260, 3075, 1245, 345}, "&System Info...", {192, 192, 0}));
 
@@ -108,9 +109,17 @@ void FrmAbout::onLoad()
     setControlCaption(DescriptionLabel, "Catalog your Music Collection\r\n"
                                         "Enter music info from CDs, DVDs, LPs, Tapes\r\n"
                                         "Use a seperate entry for each music work");
+    // Where a person finds the answers: the manual page, and the README where it is installed
+    // beside the program's data (where the build was to install it, for a program not installed).
+    std::filesystem::path readme = std::filesystem::path(MELODRION_DOC_DIR) / "README.md";
+    if (const auto& data = app().paths().dataDir(); !data.empty()) {
+        const auto beside = data.parent_path() / "doc" / "melodrion" / "README.md";
+        if (std::filesystem::is_regular_file(beside, ec))
+            readme = beside.lexically_normal();
+    }
     setControlCaption(DisclaimerLabel, "Questions and suggestions are welcome:\r\n"
-                                       "Melodrion Software, 12 Mousikis Street, Athens\r\n"
-                                       "melodrion@example.org");
+                                       "see the manual (man melodrion) and\r\n" +
+                                           readme.string());
 
     // The program's icon is the compact disc of the media icons; without it the box shows none.
     try {

@@ -93,7 +93,7 @@ FrmHelp::FrmHelp(Application& app) : Form(app, help_window::Window)
     setBackColor({240, 240, 240});
     setBorderStyle(true, false);
     setMinButton(false);
-    setStartPosition(StartPosition::PlatformDefault);
+    setStartPosition(StartPosition::CentreOwner);
     setSize(9810, 5655);
     setCaption("Melodrion 5.0x64 -  Major Shortcut Keys");
 

@@ -3,6 +3,8 @@
 #include "write_steps.h"
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <set>
 #include <fcntl.h>
@@ -80,15 +82,65 @@ void clearPreparedName(const fs::path& prepared, const fs::path& target)
         fail(prepared, errno);
 }
 
+bool sameDirectory(const fs::path& a, const fs::path& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.empty() ? "." : a.c_str(), &sa) == 0 && ::stat(b.empty() ? "." : b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// As the system's protected links rule: in a folder others may write (sticky or writable by all),
+// a link that is not the user's own may have been put there to turn the write onto another file.
+bool foreignLinkInSharedFolder(const fs::path& target)
+{
+    struct stat link {}, dir {};
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid())
+        return false;
+    const fs::path folder = target.parent_path();
+    return ::stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 && (dir.st_mode & (S_ISVTX | S_IWOTH));
+}
+
 // A name that is a symbolic link is written through to the file it leads to, so that a catalogue
 // or a listing the user keeps elsewhere behind a link is replaced where it is and the link stays.
-fs::path throughLinks(const fs::path& target)
+// Not so for another user's link in a shared folder, nor, with StayInFolder, for a link leading
+// out of its folder: the new file then takes the link's place, and the file it leads to is not
+// touched.
+fs::path throughLinks(const fs::path& target, FileSet::Links links)
 {
     std::error_code ec;
-    if (!fs::is_symlink(target, ec))
+    if (!fs::is_symlink(target, ec) || foreignLinkInSharedFolder(target))
         return target;
     const fs::path real = fs::weakly_canonical(target, ec);
-    return ec ? target : real;
+    if (ec)
+        return target;
+    if (links == FileSet::Links::StayInFolder && !sameDirectory(real.parent_path(), target.parent_path()))
+        return target;
+    return real;
+}
+
+fs::path wholeName(const fs::path& p)
+{
+    std::error_code ec;
+    const fs::path a = fs::absolute(p, ec);
+    return ec ? p : a.lexically_normal();
+}
+
+// The records of the entries written in place, one per file, removed as the program ends.
+struct EntryRecords {
+    std::mutex lock;
+    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<WriteRecord>> byFile;
+    ~EntryRecords()
+    {
+        for (auto& [file, record] : byFile)
+            if (record)
+                record->remove();
+    }
+};
+
+EntryRecords& entryRecords()
+{
+    static EntryRecords records;
+    return records;
 }
 
 } // namespace
@@ -246,33 +298,46 @@ void FileSet::abandon()
     if (m_record)
         m_record->remove();
     m_record.reset();
+    m_items.clear();
     m_committing = m_undoing = false;
 }
 
-OutputFile& FileSet::add(const fs::path& named, std::size_t bufferSize)
+OutputFile& FileSet::add(const fs::path& named, std::size_t bufferSize, Links links)
 {
     refuseCatalogueUnderAnotherName(named);
-    const fs::path target = throughLinks(named);
+    const fs::path target = throughLinks(named, links);
     struct stat old {};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+    // A link still at the name is replaced, not followed: nothing of the file it leads to is kept.
+    const bool hadOld = ::lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
     if (hadOld && S_ISDIR(old.st_mode))
         fail(target, EISDIR);
     if (hadOld && !S_ISREG(old.st_mode))
         failNotAFile(target, old.st_mode);
     const fs::path temporary = beside(target, PreparedSuffix);
+    // Whole names, so that a start from another folder finds the files.
+    std::string item = "P";
+    putField(item, beside(wholeName(target), PreparedSuffix).string());
+    putField(item, wholeName(target).string());
+    item += '\n';
+    if (m_record && !m_record->takes(target)) {
+        // A record beside the catalogue names files of that folder only: a set that reaches
+        // further keeps its record in the state folder.
+        auto moved = std::make_unique<WriteRecord>('S', fs::path());
+        moved->append(m_items);
+        m_record->remove();
+        m_record = std::move(moved);
+    }
     if (!m_record)
         m_record = std::make_unique<WriteRecord>('S', target);
-    std::string item = "P";
-    putField(item, temporary.string());
-    putField(item, target.string());
-    item += '\n';
     m_record->append(item);
+    m_items += item;
     clearPreparedName(temporary, target);
     auto out = std::unique_ptr<OutputFile>(new OutputFile(target, bufferSize));
     const int fd =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         fail(target, errno == EEXIST ? EBUSY : errno);
+    steps::created(temporary.c_str());
     out->m_fd = fd;
     out->m_temporary = temporary; // from here on ours to remove
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -377,6 +442,7 @@ void FileSet::commit()
     if (m_record && tidy)
         m_record->remove();
     m_record.reset();
+    m_items.clear();
     m_committing = false;
     m_files.clear();
 }
@@ -389,11 +455,15 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
 {
     refuseCatalogueUnderAnotherName(target);
     auto out = std::unique_ptr<OutputFile>(new OutputFile(target, bufferSize));
+    if (foreignLinkInSharedFolder(target))
+        throw WriteFailure(target, "it is another user's link in a folder others may write, and is not followed");
     // Without waiting: a named pipe at the name is found to be one, not waited on for a reader.
     int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         out->m_created = fd >= 0;
+        if (fd >= 0)
+            steps::created(target.c_str());
     }
     if (fd < 0) {
         struct stat st {};
@@ -411,13 +481,18 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
     out->m_version = FileVersion::ofOpen(fd);
     // The record's item for the file, up to its length, made once: a search rewrites it every page.
     std::string item(1, 'F');
-    putField(item, fs::absolute(target).string());
+    putField(item, wholeName(target).string());
     putField(item, std::to_string(static_cast<unsigned long long>(st.st_dev)));
     putField(item, std::to_string(static_cast<unsigned long long>(st.st_ino)));
     out->m_recordItem = std::move(item);
     m_files.push_back(std::move(out));
     try {
+        // A record made now reaches the disk as it is made; one that grows by this file must too,
+        // or a power cut would leave it naming the first files only.
+        const bool grows = m_record != nullptr;
         writeRecord();
+        if (grows)
+            m_record->sync();
     } catch (...) {
         cutBack();
         throw;
@@ -461,17 +536,22 @@ void AppendSet::cutBack() noexcept
 
 void AppendSet::commit() { commitParts(true); }
 
-void AppendSet::settle() { commitParts(false); }
+void AppendSet::settle() { commitParts(true); }
 
-void AppendSet::commitParts(bool sync)
+void AppendSet::commitParts(bool sync, bool keepRecord)
 {
     bool grown = false;
     try {
+        std::set<fs::path> newIn;
         for (auto& f : m_files) {
             f->flush();
             if (sync && steps::fsync(f->m_fd, f->m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
                 fail(f->m_target, errno);
+            if (sync && f->m_created)
+                newIn.insert(f->m_target.parent_path());
         }
+        // A file the set made is there after a power cut only once its folder is on the disk.
+        syncFolders(newIn);
         std::vector<off_t> kept;
         for (auto& f : m_files) {
             // The length by seeking, not by fstat: on a system whose file times are as fine as they
@@ -483,9 +563,14 @@ void AppendSet::commitParts(bool sync)
             if (end >= 0)
                 f->m_kept = end;
         }
-        if (grown && !m_files.empty()) {
+        // A set about to close removes its record next: no need to write the new lengths into it
+        // (a kill before its removal cuts back a write that was not yet told).
+        if (grown && keepRecord && !m_files.empty()) {
             try {
                 writeRecord();
+                // The new lengths are what a start cuts back to: on the disk before the pages are told.
+                if (sync && m_record)
+                    m_record->sync();
             } catch (...) {
                 for (std::size_t i = 0; i < m_files.size(); ++i)
                     m_files[i]->m_kept = kept[i];
@@ -502,7 +587,7 @@ void AppendSet::commitParts(bool sync)
 
 void AppendSet::close()
 {
-    commit();
+    commitParts(true, false);
     for (auto& f : m_files) {
         const int fd = f->m_fd;
         f->m_fd = -1;
@@ -528,7 +613,7 @@ void removeTogether(const std::vector<fs::path>& files, const std::function<void
         if (!v.exists || ::lstat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || v.size == 0)
             continue;
         items += 'F';
-        putField(items, fs::absolute(f).string());
+        putField(items, wholeName(f).string());
         putField(items, std::to_string(static_cast<unsigned long long>(v.dev)));
         putField(items, std::to_string(static_cast<unsigned long long>(v.ino)));
         putFixedNumber(items, 0);
@@ -565,10 +650,15 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         replaced.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
     // The same for a kill in the middle: a record of the old and the new bytes, for the next start.
-    std::unique_ptr<WriteRecord> record;
+    // One record per file serves every save of the run, rewritten in place before each (so a save
+    // costs no record made, renamed and removed, nor its folder's syncs); it goes when the program
+    // ends. Left by a kill, its last item is one the next start either finds done or undoes.
+    EntryRecords& records = entryRecords();
+    const std::lock_guard hold(records.lock);
+    WriteRecord* record = nullptr;
     if (oldLength >= 0) {
         std::string item = "W";
-        putField(item, fs::absolute(file).string());
+        putField(item, wholeName(file).string());
         putField(item, std::to_string(static_cast<unsigned long long>(st.st_dev)));
         putField(item, std::to_string(static_cast<unsigned long long>(st.st_ino)));
         putNumber(item, static_cast<long long>(position));
@@ -576,41 +666,44 @@ void writeWholeAt(int fd, off_t position, const char* bytes, std::size_t count, 
         putField(item, replaced);
         putField(item, std::string_view(bytes, count));
         item += '\n';
-        record = std::make_unique<WriteRecord>('W', file);
-        record->append(item);
+        auto& kept = records.byFile[{st.st_dev, st.st_ino}];
+        const bool made = kept != nullptr; // a record made now is synced as it is made
+        if (!made)
+            kept = std::make_unique<WriteRecord>('W', file);
+        record = kept.get();
+        record->rewrite(item);
+        if (made)
+            record->syncData();
     }
+    // A write that stops partway, or whose sync fails, gives the old bytes back.
+    auto undo = [&](std::size_t done, int err) {
+        const std::size_t back = std::min(done, replaced.size());
+        for (std::size_t at = 0; at < back;) {
+            const ssize_t n =
+                steps::pwrite(fd, replaced.data() + at, back - at, position + static_cast<off_t>(at), file.c_str());
+            if (n <= 0 && errno != EINTR)
+                break;
+            if (n > 0)
+                at += static_cast<std::size_t>(n);
+        }
+        if (oldLength >= 0 && ::fstat(fd, &st) == 0 && st.st_size > oldLength)
+            (void)!steps::ftruncate(fd, oldLength, file.c_str());
+        (void)!steps::datasync(fd, file.c_str());
+        throw WriteFailure(file, err, doing);
+    };
     std::size_t done = 0;
     while (done < count) {
         const ssize_t put =
             steps::pwrite(fd, bytes + done, count - done, position + static_cast<off_t>(done), file.c_str());
-        int err = 0;
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-        } else if (put == 0) {
-            err = ENOSPC;
-        }
-        if (err != 0) {
-            const std::size_t back = std::min(done, replaced.size());
-            for (std::size_t at = 0; at < back;) {
-                const ssize_t n = steps::pwrite(fd, replaced.data() + at, back - at, position + static_cast<off_t>(at),
-                                                file.c_str());
-                if (n <= 0 && errno != EINTR)
-                    break;
-                if (n > 0)
-                    at += static_cast<std::size_t>(n);
-            }
-            if (oldLength >= 0 && ::fstat(fd, &st) == 0 && st.st_size > oldLength)
-                (void)!steps::ftruncate(fd, oldLength, file.c_str());
-            if (record)
-                record->remove();
-            throw WriteFailure(file, err, doing);
-        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            undo(done, put < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(put);
     }
-    if (record)
-        record->remove();
+    // On the disk before it is told: a save that a power cut could take back is not done.
+    if (steps::datasync(fd, file.c_str()) != 0 && errno != EINVAL && errno != EROFS)
+        undo(done, errno);
 }
 
 } // namespace melodrion

@@ -107,13 +107,19 @@ private:
 // as it is. A replaced file keeps its old permission bits.
 class FileSet {
 public:
+    // A target that is a link: followed to the file it leads to, except another user's link in a
+    // folder others may write (replaced); with StayInFolder, a link leading out of the target's
+    // folder is replaced as well (a back-up or restore never writes outside its folder).
+    enum class Links { Follow, StayInFolder };
+
     FileSet() = default;
     ~FileSet(); // whatever was prepared and not committed is removed
     FileSet(const FileSet&) = delete;
     FileSet& operator=(const FileSet&) = delete;
 
     // Starts the new content of `target`. Fails with a WriteFailure when it cannot be prepared.
-    OutputFile& add(const std::filesystem::path& target, std::size_t bufferSize = OutputFile::BufferSize);
+    OutputFile& add(const std::filesystem::path& target, std::size_t bufferSize = OutputFile::BufferSize,
+                    Links links = Links::Follow);
     // Flushes, syncs and closes every prepared file, then puts all of them in place. On a failure
     // the set is undone: prepared files are removed and the files already renamed get their old
     // content back.
@@ -124,6 +130,7 @@ public:
 private:
     std::vector<std::unique_ptr<OutputFile>> m_files;
     std::unique_ptr<WriteRecord> m_record;
+    std::string m_items; // the record's items so far, for a record that has to move
     bool m_committing = false, m_undoing = false;
 };
 
@@ -143,16 +150,16 @@ public:
     // Opens `target` for appending, creating it when missing.
     OutputFile& add(const std::filesystem::path& target, std::size_t bufferSize = OutputFile::BufferSize);
     void commit();
-    // As commit(), without waiting for the disk: everything appended is handed to the system (every
-    // write checked) and becomes what a later failure cuts back to. For a command that appends piece
-    // after piece through one open set; its close() syncs them all at the end.
+    // For a command that appends piece after piece through one open set: as commit(), each piece
+    // on the disk (with the lengths a kill cuts back to) before the command goes on, so that a
+    // piece once shown survives a power cut; close() ends the set.
     void settle();
     // Commits, then closes every file.
     void close();
 
 private:
     void cutBack() noexcept;
-    void commitParts(bool sync);
+    void commitParts(bool sync, bool keepRecord = true);
     void writeRecord();
     std::vector<std::unique_ptr<OutputFile>> m_files;
     std::unique_ptr<WriteRecord> m_record;

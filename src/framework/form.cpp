@@ -193,6 +193,15 @@ void Form::setBorder(const std::string& name, bool border)
     controlChanged(c);
 }
 
+void Form::setAccessibleName(const std::string& name, const std::string& spoken)
+{
+    Control& c = control(name);
+    if (c.accessibleName == spoken)
+        return;
+    c.accessibleName = spoken;
+    controlChanged(c);
+}
+
 bool Form::showsUnchanged(const std::string& name, const std::string& hostPath)
 {
     const Control& c = control(name);

@@ -42,6 +42,8 @@ struct Control {
     // What a screen reader calls the control where its caption, the labels beside it and its
     // tooltip say nothing (a picture box, an empty frame); empty: those name it.
     std::string accessibleName;
+    // Drawn only (a rule): nothing a screen reader reads, no stop of the focus.
+    bool decorative = false;
     bool visible = true;
     bool enabled = true;
     int maxLength = 0; // 0: no limit
@@ -60,6 +62,9 @@ struct Control {
     std::optional<FileStamp> pictureStamp;   // its file when it was loaded, to tell a file changed since
     bool border = false;
     bool stretch = false;
+    // A stretched box may show a picture larger than its own pixels (drawn blurred then); without
+    // it a small picture stays at its size, centred in the box.
+    bool growsPicture = true;
 };
 
 struct MenuItem {
@@ -100,7 +105,9 @@ struct KeyChord;
 
 // Where a window opens the first time it is shown: centred on the screen, at a place of its
 // own (twips from the screen's top left corner), or where the desktop puts new windows.
-enum class StartPosition { CentreScreen, Manual, PlatformDefault };
+// A window that belongs to another (the shortcut keys over the window they were asked from)
+// stands centred over the window of ours shown last.
+enum class StartPosition { CentreScreen, Manual, PlatformDefault, CentreOwner };
 
 // A window: its controls' state, its own variables (in subclasses) and its handlers.
 // The front ends bind widgets to this state both ways and hold no logic of their own.
@@ -155,6 +162,8 @@ public:
     void setEnabled(const std::string& control, bool enabled);
     void setControlSize(const std::string& control, int widthTwips, int heightTwips);
     void setBorder(const std::string& control, bool border);
+    // What a screen reader calls the control from now on (see Control::accessibleName).
+    void setAccessibleName(const std::string& control, const std::string& name);
     // Loads a picture file (host path) into an image or picture box. Fails with FileNotFound,
     // or General for a file that is not a readable picture (or, when `whole`, one whose picture
     // data is cut short); the box is then unchanged.

@@ -10,7 +10,7 @@ namespace melodrion {
 
 namespace fs = std::filesystem;
 
-void copyInto(FileSet& set, const fs::path& source, const fs::path& destination)
+void copyInto(FileSet& set, const fs::path& source, const fs::path& destination, FileSet::Links links)
 {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -24,7 +24,7 @@ void copyInto(FileSet& set, const fs::path& source, const fs::path& destination)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{in};
-    set.add(destination).copyFrom(in, source);
+    set.add(destination, OutputFile::BufferSize, links).copyFrom(in, source);
 }
 
 void copyFileSafely(const fs::path& source, const fs::path& destination)

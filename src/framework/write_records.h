@@ -24,8 +24,16 @@ void setCatalogueFolder(const std::filesystem::path& folder);
 std::filesystem::path stateFolder();
 
 // Finishes or undoes every write a killed run of any of the programs left, in the catalogue
-// folder and the state folder. Records held by a live run are left to it.
+// folder and the state folder. Records held by a live run are left to it. A record is acted on
+// only when a run of this user could have left it: a file (not a link), the user's own, writable by
+// nobody else, in a folder that is the user's own or sticky, no larger than a record can be, naming
+// only whole names from the root, and beside a catalogue only files of that folder; every file is
+// acted on only while it is still the one the record names. Any other is not acted on: the user's
+// own is set aside (renamed ".melodrion-set-aside-..."), another's left, and each is told once on
+// the standard error, naming the record and the reason.
 void recoverInterruptedWrites();
+// What the recoveries of this run told, in order.
+std::vector<std::string> recoveryNotices();
 
 // The catalogue's own files (the record file and the lookup lists). They are written under their
 // own names only: an output that is one of them under another name (a link, a hard link) is
@@ -36,11 +44,14 @@ void refuseCatalogueUnderAnotherName(const std::filesystem::path& named);
 
 // One record, made with its first items and held (locked) until remove(). Its writes never fail:
 // a record that no folder takes (a full disk, a file-size limit below its size) is dropped and the
-// write it guards goes on without one, as safe against a failure, not against a kill.
+// write it guards goes on without one, as safe against a failure, not against a kill. The one
+// exception is a state folder that cannot be used at all (a file, a dangling link, unwritable):
+// the first append or rewrite then throws a WriteFailure that says so, before anything is written.
 class WriteRecord {
 public:
     // `kind` is one letter: S a set of renames, A appends, W an entry written in place. The record
-    // is kept beside `near` when that lies in the catalogue folder, else in the state folder.
+    // is kept beside `near` when that lies in the catalogue folder (and the folder is the user's own
+    // or sticky), else in the state folder; an empty `near` means the state folder.
     WriteRecord(char kind, const std::filesystem::path& near);
     ~WriteRecord(); // an unremoved record stays for the next start to act on
     WriteRecord(const WriteRecord&) = delete;
@@ -48,10 +59,14 @@ public:
 
     // Adds items at the end (one write).
     void append(std::string_view items);
-    // Writes the whole record anew from its start (for records of a constant size).
+    // Writes the whole record anew from its start; a shorter one is cut to its length.
     void rewrite(std::string_view whole);
-    // The record and its name reach the disk.
+    // The record reaches the disk (its name did when it was made).
     void sync();
+    // Its bytes reach the disk, not its times: for a record rewritten before every write it guards.
+    void syncData();
+    // Whether the record may name `file`: one beside the catalogue names only files of its folder.
+    bool takes(const std::filesystem::path& file) const;
     void remove();
     const std::filesystem::path& path() const { return m_path; }
 
@@ -62,6 +77,7 @@ private:
     char m_kind;
     std::vector<std::filesystem::path> m_folders;
     std::size_t m_next = 0;
+    std::filesystem::path m_beside; // the folder of the file the record is near, the last resort
     std::filesystem::path m_path;
     std::string m_header;
     int m_fd = -1;

@@ -1,5 +1,7 @@
 #include "write_steps.h"
 
+#include "write_steps_power_cut.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,7 +19,7 @@ namespace melodrion::steps {
 namespace {
 
 struct Seam {
-    enum class Mode { None, Kill, Fail } mode = Mode::None;
+    enum class Mode { None, Kill, Fail, Cut } mode = Mode::None;
     long at = 0;
     int log = -1;
     std::atomic<long> taken{0};
@@ -37,8 +39,13 @@ struct Seam {
             const auto colon = s.find(':');
             if (colon != std::string::npos) {
                 const std::string kind = s.substr(0, colon);
-                mode = kind == "kill" ? Mode::Kill : kind == "fail" ? Mode::Fail : Mode::None;
+                mode = kind == "kill" ? Mode::Kill : kind == "fail" ? Mode::Fail : kind == "cut" ? Mode::Cut : Mode::None;
                 at = std::strtol(s.c_str() + colon + 1, nullptr, 10);
+                static bool modelled = false;
+                if (mode == Mode::Cut && !modelled) {
+                    modelled = true;
+                    power_cut::start(s.find(":torn") != std::string::npos);
+                }
             }
         }
         if (const char* l = std::getenv("MELODRION_WRITE_STEPS"))
@@ -46,10 +53,11 @@ struct Seam {
     }
 };
 
+// Never destroyed: records are removed as the program ends, through the seam.
 Seam& seam()
 {
-    static Seam s;
-    return s;
+    static Seam* s = new Seam;
+    return *s;
 }
 
 // Takes one step: false when the step is to fail (errno is then EIO).
@@ -67,6 +75,8 @@ bool take(const char* what, const char* path)
         ::kill(::getpid(), SIGKILL);
         ::_exit(137);
     }
+    if (n == s.at && s.mode == Seam::Mode::Cut)
+        power_cut::cut();
     if (n == s.at && s.mode == Seam::Mode::Fail) {
         errno = EIO;
         return false;
@@ -80,35 +90,102 @@ void rearm() { seam().read(); }
 
 long taken() { return seam().taken; }
 
+namespace {
+
+bool modelling() { return seam().mode == Seam::Mode::Cut; }
+
+// A step that changes bytes of an open file.
+bool takeBytes(const char* what, const char* path, int fd)
+{
+    if (!take(what, path))
+        return false;
+    if (modelling())
+        power_cut::beforeBytes(fd);
+    return true;
+}
+
+// A step that changes names.
+bool takeNames(const char* what, const char* a, const char* b)
+{
+    if (!take(what, b ? b : a))
+        return false;
+    if (modelling())
+        power_cut::beforeNames(a, b);
+    return true;
+}
+
+} // namespace
+
 ssize_t write(int fd, const void* bytes, std::size_t count, const char* path)
 {
-    return take("write", path) ? ::write(fd, bytes, count) : -1;
+    return takeBytes("write", path, fd) ? ::write(fd, bytes, count) : -1;
 }
 
 ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path)
 {
-    return take("write", path) ? ::pwrite(fd, bytes, count, at) : -1;
+    return takeBytes("write", path, fd) ? ::pwrite(fd, bytes, count, at) : -1;
 }
 
-int fsync(int fd, const char* path) { return take("sync", path) ? ::fsync(fd) : -1; }
+int fsync(int fd, const char* path)
+{
+    if (!take("sync", path))
+        return -1;
+    const int done = ::fsync(fd);
+    if (done == 0 && modelling())
+        power_cut::synced(fd);
+    return done;
+}
 
-int rename(const char* from, const char* to) { return take("rename", to) ? ::rename(from, to) : -1; }
+int datasync(int fd, const char* path)
+{
+    if (!take("sync", path))
+        return -1;
+    const int done = ::fdatasync(fd);
+    if (done == 0 && modelling())
+        power_cut::synced(fd);
+    return done;
+}
 
-int link(const char* from, const char* to) { return take("link", to) ? ::link(from, to) : -1; }
+int rename(const char* from, const char* to) { return takeNames("rename", from, to) ? ::rename(from, to) : -1; }
 
-int unlink(const char* path) { return take("unlink", path) ? ::unlink(path) : -1; }
+int link(const char* from, const char* to) { return takeNames("link", from, to) ? ::link(from, to) : -1; }
 
-int create(const char* path, int flags, mode_t mode) { return take("create", path) ? ::open(path, flags, mode) : -1; }
+int unlink(const char* path) { return takeNames("unlink", path, nullptr) ? ::unlink(path) : -1; }
 
+int create(const char* path, int flags, mode_t mode)
+{
+    if (!takeNames("create", path, nullptr))
+        return -1;
+    const int fd = ::open(path, flags, mode);
+    if (fd >= 0 && modelling())
+        power_cut::created(path);
+    return fd;
+}
+
+// Folders are not modelled by a power cut: their steps are counted, killed at and failed only.
 int mkdir(const char* path, mode_t mode) { return take("mkdir", path) ? ::mkdir(path, mode) : -1; }
 
 int rmdir(const char* path) { return take("rmdir", path) ? ::rmdir(path) : -1; }
 
-int ftruncate(int fd, off_t length, const char* path) { return take("cut", path) ? ::ftruncate(fd, length) : -1; }
+int ftruncate(int fd, off_t length, const char* path)
+{
+    return takeBytes("cut", path, fd) ? ::ftruncate(fd, length) : -1;
+}
 
 ssize_t recordWrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path)
 {
-    return take("record", path) ? ::pwrite(fd, bytes, count, at) : -1;
+    return takeBytes("record", path, fd) ? ::pwrite(fd, bytes, count, at) : -1;
+}
+
+int recordRename(const char* from, const char* to)
+{
+    return takeNames("record-rename", from, to) ? ::rename(from, to) : -1;
+}
+
+void created(const char* path)
+{
+    if (modelling())
+        power_cut::created(path);
 }
 
 } // namespace melodrion::steps

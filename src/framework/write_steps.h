@@ -13,6 +13,7 @@ namespace melodrion::steps {
 //   MELODRION_WRITE_FAULT=kill:N   the program is killed (SIGKILL) just before its N-th step
 //   MELODRION_WRITE_FAULT=fail:N   the N-th step fails with EIO and is not done
 //   MELODRION_WRITE_STEPS=FILE     every step is listed in FILE as it is taken ("N what path")
+//   MELODRION_WRITE_FAULT=cut:N    a power cut before the N-th step (write_steps_power_cut.h)
 //
 // The environment is read at the first step, and again at rearm() (for tests that change it).
 void rearm();
@@ -22,6 +23,8 @@ long taken();
 ssize_t write(int fd, const void* bytes, std::size_t count, const char* path);
 ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path);
 int fsync(int fd, const char* path);
+// fdatasync: the bytes and the length, not the times ("sync" in the list, as fsync).
+int datasync(int fd, const char* path);
 int rename(const char* from, const char* to);
 int link(const char* from, const char* to);
 int unlink(const char* path);
@@ -32,5 +35,9 @@ int rmdir(const char* path);
 int ftruncate(int fd, off_t length, const char* path);
 // A write of a commit record, told apart from the data in the list of steps.
 ssize_t recordWrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path);
+// A commit record put under its own name once it is complete ("record-rename" in the list).
+int recordRename(const char* from, const char* to);
+// A file the layer has just made (not a step): the power-cut model below needs to know it was new.
+void created(const char* path);
 
 } // namespace melodrion::steps

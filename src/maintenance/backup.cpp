@@ -9,8 +9,11 @@
 #include "record_window/splash/frm_splash_names.h"
 #include "storage/record_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace melodrion {
 
@@ -55,6 +58,40 @@ bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
     return a == b || fs::equivalent(a, b, ec);
+}
+
+std::uint64_t sizeOf(const fs::path& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// Copies each (source, destination) as one set, telling how many bytes are copied so far.
+void copySet(const std::vector<std::pair<std::string, std::string>>& copies, WorkProgress& progress)
+{
+    // A source that is no plain file (a pipe, a device) has no size to count against: the
+    // progress then says what it copies without how far.
+    std::uint64_t total = 0, done = 0;
+    bool sized = true;
+    for (const auto& copy : copies) {
+        std::error_code ec;
+        sized = sized && fs::is_regular_file(copy.first, ec);
+        total += sizeOf(copy.first);
+    }
+    if (!sized)
+        total = 0;
+    FileSet set;
+    for (const auto& [from, to] : copies) {
+        progress.tell("Copying " + fs::path(from).filename().string(), done, total);
+        // The copy grows beside its destination until the set is put in place.
+        const fs::path growing = to + ".part";
+        progress.measureWith([growing] { return sizeOf(growing); });
+        copyInto(set, from, to, FileSet::Links::StayInFolder);
+        done += sizeOf(from);
+    }
+    progress.tell("Writing the copies to the disk", done, total);
+    set.commit();
 }
 
 } // namespace
@@ -111,7 +148,8 @@ void backUp(FrmIstoriki& w)
 
     // The set is copied as a whole: every file is prepared beside its name at the destination, and
     // only when all are complete do they replace the old set there. Any failure leaves the old set
-    // (or none) and never new lists beside an old record file.
+    // (or none) and never new lists beside an old record file. A link at a file's name that leads
+    // out of the destination folder is replaced by the file, never written through.
     std::string failure;
     bool diskFull = false;
     try {
@@ -122,13 +160,14 @@ void backUp(FrmIstoriki& w)
         std::unique_ptr<CatalogueLock> destinationLock;
         if (CatalogueLock* mine = CatalogueLock::held(); !mine || !mine->covers(into))
             destinationLock = CatalogueLock::take(into, CatalogueUse::Writing);
-        FileSet set;
-        copyInto(set, source, destination);
+        std::vector<std::pair<std::string, std::string>> copies{{source, destination}};
         for (const char* list : Lists)
-            copyInto(set, *sourcePrefix + list, *destinationPrefix + list);
+            copies.emplace_back(*sourcePrefix + list, *destinationPrefix + list);
+        copies.emplace_back(*sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
         app.closeAllFiles();
-        copyInto(set, *sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
-        set.commit();
+        // A large catalogue takes seconds to copy and to reach the disk: the copy runs while the
+        // windows stay drawn, and says how far it is.
+        p.runLongWork(Title, [&](WorkProgress& progress) { copySet(copies, progress); });
     } catch (const CatalogueBusy& busy) {
         failure = "The catalogue in " + codepage::fromUtf8(busy.folder().string()) + " is in use by " +
                   codepage::fromUtf8(busy.holder().described()) + ": it is not written while it is open there.";

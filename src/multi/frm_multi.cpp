@@ -178,8 +178,25 @@ void FrmMulti::listRecordBuffer()
     m_page.fill(r, m_cursor.CurrentNo); // a ninth row fails here, after the text lines
 
     area.printText(rule('_'));
+    if (area.keepsRows())
+        describeListedRow(area);
     static const std::string head = std::string(IdleCaption) + " - Opus No: ";
     setCaption(m_listedCaption, head, m_cursor.CurrentNo, m_cursor.RecordCount);
+}
+
+void FrmMulti::describeListedRow(DrawingArea& area) const
+{
+    const CatalogRecord& r = m_cursor.RecordBuffer;
+    std::string number;
+    appendNumberText(number, m_cursor.CurrentNo);
+    // The number first: it is what a person answering the page's question goes by.
+    area.describeRow({{"Opus No", number},
+                      {"Identity", fieldText(r, Field::Identity)},
+                      {"Composer", fieldText(r, Field::Composer)},
+                      {"Opus Title", fieldText(r, Field::Title)},
+                      {"Orchestra Conductor", fieldText(r, Field::Orchestra)},
+                      {"Soloists", fieldText(r, Field::Soloists)},
+                      {"Cover", fieldText(r, Field::Cover)}});
 }
 
 void FrmMulti::ShowSRN()

@@ -35,6 +35,8 @@ public:
     void ShowCR();
     // ShowCR for the entry already in RecordBuffer.
     void listRecordBuffer();
+    // The entry just listed, field by field, for a screen reader of the page.
+    void describeListedRow(DrawingArea& area) const;
     // The searching caption from SearchCounter and RecordCount.
     void ShowSRN();
     // The idle caption.

@@ -4,8 +4,12 @@
 #include "printer.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace melodrion {
 
@@ -30,11 +34,23 @@ struct JobEnd {
     std::string output;
 };
 
+// One field of a row of a drawing, as a screen reader reads it: its name and its text
+// (Windows-1253; a text of several lines reads as one).
+struct RowField {
+    std::string name, text;
+};
+
 // A window's drawing area: lines in character columns that stay drawn until the area is cleared.
 class DrawingArea : public TextSurface {
 public:
     // Empties the area; the next line goes to the top left again.
     virtual void clear() = 0;
+    // Whether the area keeps rows for a screen reader (describeRow); a drawing that lists many
+    // rows makes their fields only when it does.
+    virtual bool keepsRows() const { return false; }
+    // The lines drawn since the last row (or the clearing) are one row of the area, these its
+    // fields in the order a person reads them: what a screen reader gives of the drawing.
+    virtual void describeRow(std::vector<RowField>) {}
 };
 
 // A drawing area that keeps nothing, for platforms that show no drawings.
@@ -51,6 +67,46 @@ protected:
 
 private:
     int m_y = 0;
+};
+
+// How far a long piece of work is, told by the work from its own thread and read by the desktop
+// from the window's: what it does now, and how much of the whole (in the work's own units).
+class WorkProgress {
+public:
+    struct State {
+        std::string doing;
+        std::uint64_t done = 0, total = 0;
+    };
+
+    void tell(std::string doing, std::uint64_t done, std::uint64_t total)
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = {std::move(doing), done, total};
+        m_measure = nullptr;
+    }
+    // For a step the work cannot follow from inside (a copy the system makes in one call): while
+    // it runs, `measure` gives how much of it is done, added to the done told last. It is called
+    // on the window's thread and must only look (at a file's size, say).
+    void measureWith(std::function<std::uint64_t()> measure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_measure = std::move(measure);
+    }
+    State state() const
+    {
+        std::lock_guard lock(m_mutex);
+        State s = m_state;
+        if (m_measure)
+            s.done += m_measure();
+        if (s.total > 0 && s.done > s.total)
+            s.done = s.total;
+        return s;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    State m_state;
+    std::function<std::uint64_t()> m_measure;
 };
 
 // What the windows see of the desktop. Every text crossing this interface is Windows-1253;
@@ -76,6 +132,19 @@ public:
     virtual bool frameDue() const { return true; }
     // The program ended: every window is gone, every file closed.
     virtual void programEnded() = 0;
+
+    // --- long work ---
+    // Runs `work` to its end, which may take long (a back-up of a large catalogue): the desktop
+    // runs it on a thread of its own, shows `title` and how far the work is in a window of its own
+    // while it takes long, and keeps every window drawn; the user's input waits for its end. The
+    // work touches no window and no window object. What it throws is thrown here, on the window
+    // thread. The default runs it here and shows nothing.
+    virtual void runLongWork(const std::string& title, const std::function<void(WorkProgress&)>& work)
+    {
+        (void)title;
+        WorkProgress progress;
+        work(progress);
+    }
 
     // --- modal boxes ---
     virtual MsgResult showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon,

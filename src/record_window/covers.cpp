@@ -22,15 +22,16 @@ constexpr int PanelWidePictureHeight = 210 * 15;
 struct MediaIcon {
     const char* texts[2];
     const char* file;
+    const char* medium; // as a screen reader names the icon
 };
 
 // First match wins: "SACD" holds "CD" and "DVD-A" holds "DVD".
 constexpr MediaIcon MediaIconTable[] = {
-    {{"-45", "r45"}, "45.jpg"}, {{"-78", "r78"}, "78.jpg"}, {{"SACD", nullptr}, "Sa.jpg"},
-    {{"CD", nullptr}, "Cd.jpg"}, {{"DVD-A", nullptr}, "Da.jpg"}, {{"DVD", nullptr}, "Dv.jpg"},
-    {{"LP", nullptr}, "Lp.jpg"}, {{"DAT", nullptr}, "Dt.jpg"}, {{"REEL", nullptr}, "Rl.jpg"},
-    {{"DCC", nullptr}, "Dc.jpg"}, {{"MC", nullptr}, "Mc.jpg"}, {{"VC", nullptr}, "Vc.jpg"},
-    {{"MD", nullptr}, "Md.jpg"}, {{"MP3", nullptr}, "MP3.jpg"},
+    {{"-45", "r45"}, "45.jpg", "45 rpm"}, {{"-78", "r78"}, "78.jpg", "78 rpm"}, {{"SACD", nullptr}, "Sa.jpg", "SACD"},
+    {{"CD", nullptr}, "Cd.jpg", "CD"}, {{"DVD-A", nullptr}, "Da.jpg", "DVD-Audio"}, {{"DVD", nullptr}, "Dv.jpg", "DVD"},
+    {{"LP", nullptr}, "Lp.jpg", "LP"}, {{"DAT", nullptr}, "Dt.jpg", "DAT"}, {{"REEL", nullptr}, "Rl.jpg", "Reel"},
+    {{"DCC", nullptr}, "Dc.jpg", "DCC"}, {{"MC", nullptr}, "Mc.jpg", "MC"}, {{"VC", nullptr}, "Vc.jpg", "VC"},
+    {{"MD", nullptr}, "Md.jpg", "MD"}, {{"MP3", nullptr}, "MP3.jpg", "MP3"},
 };
 
 std::string_view identity(const FrmIstoriki& w) { return w.cursor().RecordBuffer.field(Field::Identity); }
@@ -184,12 +185,14 @@ void showMediaIcon(FrmIstoriki& w)
             if (t && id.find(t) != std::string_view::npos) {
                 w.setBorder(record_window::MediaIcon, true);
                 loadWholePicture(w, record_window::MediaIcon, w.app().paths().host(row.file).string());
+                w.setAccessibleName(record_window::MediaIcon, std::string("Medium: ") + row.medium);
                 return;
             }
         }
     }
     w.setBorder(record_window::MediaIcon, false);
     w.clearPicture(record_window::MediaIcon);
+    w.setAccessibleName(record_window::MediaIcon, "Medium");
 }
 
 void addCoverWindows(Application& app)

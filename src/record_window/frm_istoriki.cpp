@@ -100,6 +100,7 @@ void FrmIstoriki::ShowCR()
     } catch (const Failure&) {
         setBorder(record_window::MediaIcon, false);
         clearPicture(record_window::MediaIcon);
+        setAccessibleName(record_window::MediaIcon, "Medium");
     }
     // Every way of arriving at an entry ends here, so the open panel follows the entry shown,
     // whichever command moved.

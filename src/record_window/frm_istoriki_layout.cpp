@@ -160,6 +160,9 @@ void FrmIstoriki::addButtonRows()
         addControl(button(b.name, b.caption, b.tip, {x, 3870, 1290, 435}, b.color));
         x += 1365;
     }
+    // The arrows of these captions are pictures of the way: a screen reader says the move.
+    control(PreviousButton).accessibleName = "Previous";
+    control(NextButton).accessibleName = "Next";
 
     // The edit row, uncovered by the expanded view.
     Control& p1 = addControl(picture(EditRowLeftPicture, ControlKind::PictureBox, "Click to view ...", {120, 4470, 1290, 555}));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,7 +160,8 @@ TEST_F(Writes, AStrayPreparedFileOfAKilledRunIsReused)
 }
 
 // A set of n files, the first of them new to the set (so that a rename failing after it must
-// remove it, there being no old version to put back), committed with every step of the write layer
+// remove it, there being no old version to put back), or every one of them with an old version
+// (so that a rename failing after the first must put the first one's old version back), committed with every step of the write layer
 // made to fail or killed in turn. Whatever the step, after the failure (or after the next start's
 // recovery, for a kill) the set is the old one whole or the new one whole, and nothing else is left:
 // no prepared file, no old version beside a name, no record.
@@ -170,9 +172,16 @@ protected:
     {
         for (const auto& e : fs::directory_iterator(m_dir))
             fs::remove_all(e.path());
-        for (int i = 1; i < n; ++i)
+        for (int i = m_firstOld; i < n; ++i)
             put(file(i), "old " + std::to_string(i));
     }
+    // The set's size and whether its first file is old too, from the test's parameter (-n: all old).
+    int sized(int param)
+    {
+        m_firstOld = param < 0 ? 0 : 1;
+        return param < 0 ? -param : param;
+    }
+    int m_firstOld = 1;
     // File i's new content grows with i, so that the files differ in size as well.
     static std::string newContent(int i)
     {
@@ -192,10 +201,10 @@ protected:
         bool isOld = true, isNew = true;
         for (int i = 0; i < n; ++i) {
             newNames.insert(file(i));
-            if (i > 0)
+            if (i >= m_firstOld)
                 oldNames.insert(file(i));
             const std::string now = fs::exists(at(file(i))) ? get(file(i)) : "<none>";
-            isOld = isOld && now == (i > 0 ? "old " + std::to_string(i) : "<none>");
+            isOld = isOld && now == (i >= m_firstOld ? "old " + std::to_string(i) : "<none>");
             isNew = isNew && now == newContent(i);
         }
         if (isOld)
@@ -217,7 +226,7 @@ protected:
 
 TEST_P(EveryStep, ThatFailsLeavesTheOldSetAndNothingNew)
 {
-    const int n = GetParam();
+    const int n = sized(GetParam());
     int failedInTheMiddle = 0;
     long at = 1;
     for (;; ++at) {
@@ -259,7 +268,7 @@ TEST_P(EveryStep, ThatFailsLeavesTheOldSetAndNothingNew)
 
 TEST_P(EveryStep, ThatIsKilledLeavesTheOldSetOrTheNewOneAfterRecovery)
 {
-    const int n = GetParam();
+    const int n = sized(GetParam());
     std::set<std::string> seen;
     long at = 1;
     for (;; ++at) {
@@ -373,8 +382,11 @@ TEST_F(EveryStep, RecoveryNeverPutsTheSetOverAFileWrittenAfterTheKill)
     EXPECT_TRUE(noRecords());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, EveryStep, ::testing::Values(2, 10),
-                         [](const auto& info) { return std::to_string(info.param) + "Files"; });
+INSTANTIATE_TEST_SUITE_P(Sets, EveryStep, ::testing::Values(2, 10, -2),
+                         [](const auto& info) {
+                             return info.param < 0 ? std::to_string(-info.param) + "FilesAllOld"
+                                                   : std::to_string(info.param) + "Files";
+                         });
 
 TEST_F(Writes, AFileBehindALinkIsReplacedWhereItIsAndTheLinkStays)
 {
@@ -467,6 +479,162 @@ TEST_F(Writes, AnEntryThatCannotBeWrittenWholeLeavesTheFileAsItWas)
         ::close(fd);
         EXPECT_EQ(get("r.dat"), before) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Recovery's own checks, each on a record as a killed run leaves it in the state folder.
+class RecoveryChecks : public Writes {
+protected:
+    void plant(char kind, const std::string& items) const
+    {
+        fs::create_directories(fs::path(m_state) / "melodrion");
+        const fs::path record = fs::path(m_state) / "melodrion" / ".melodrion-record-999999-0-W";
+        std::ofstream(record, std::ios::binary) << "melodrion-record 1 " << kind << "\n" << items;
+        fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // An entry written in place at 455, its old bytes all 'B', its new ones all 'N'.
+    std::string entryItem(const fs::path& file, dev_t dev) const
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        std::string item = "W";
+        putField(item, file.string());
+        putField(item, std::to_string(static_cast<unsigned long long>(dev)));
+        putField(item, std::to_string(static_cast<unsigned long long>(st.st_ino)));
+        putNumber(item, 455);
+        putNumber(item, 3 * 455);
+        putField(item, std::string(455, 'B'));
+        putField(item, std::string(455, 'N'));
+        return item + "\n";
+    }
+    // Three entries, the second torn where the disk's 512-byte block ends: new bytes before it.
+    void tornEntry() const
+    {
+        put("Melodrion.dat", std::string(455, 'A') + std::string(57, 'N') + std::string(398, 'B') + std::string(455, 'C'));
+    }
+    bool noRecords() const { return fs::is_empty(fs::path(m_state) / "melodrion"); }
+};
+
+TEST_F(RecoveryChecks, AnEntryTornInPlaceAtTheSameLengthGetsItsOldBytesBack)
+{
+    tornEntry();
+    struct stat st {};
+    ASSERT_EQ(::stat(at("Melodrion.dat").c_str(), &st), 0);
+    plant('W', entryItem(at("Melodrion.dat"), st.st_dev));
+    recoverInterruptedWrites();
+    EXPECT_EQ(get("Melodrion.dat"), std::string(455, 'A') + std::string(455, 'B') + std::string(455, 'C'));
+    EXPECT_TRUE(noRecords());
+}
+
+TEST_F(RecoveryChecks, AFileWhoseInodeMatchesOnAnotherDeviceIsNeverActedOn)
+{
+    tornEntry();
+    struct stat st {};
+    ASSERT_EQ(::stat(at("Melodrion.dat").c_str(), &st), 0);
+    plant('W', entryItem(at("Melodrion.dat"), st.st_dev + 1));
+    const std::string before = get("Melodrion.dat");
+    recoverInterruptedWrites();
+    EXPECT_EQ(get("Melodrion.dat"), before);
+
+    // A set whose prepared file has the recorded inode, on another device: not put in place.
+    put("f.doc", "old");
+    put("f.doc.part", "new");
+    std::string items = "P";
+    putField(items, at("f.doc.part").string());
+    putField(items, at("f.doc").string());
+    items += "\nC";
+    putNumber(items, 0);
+    FileVersion prepared = FileVersion::of(at("f.doc.part"));
+    prepared.dev += 1;
+    putVersion(items, prepared);
+    putVersion(items, FileVersion::of(at("f.doc")));
+    items += "\nE";
+    putNumber(items, 1);
+    plant('S', items + "\n");
+    recoverInterruptedWrites();
+    EXPECT_EQ(get("f.doc"), "old");
+    EXPECT_EQ(get("f.doc.part"), "new") << "not the file the record names: not removed either";
+    EXPECT_TRUE(noRecords());
+}
+
+} // namespace
+
+namespace {
+
+// A record exists under its own name only once it is complete and locked; until then it has a name
+// no start acts on, and a start removes such a name only when no live run holds it.
+TEST_F(RecoveryChecks, ARecordBeingMadeOrLiveIsNeverTakenByAnotherStart)
+{
+    put("f.doc", "old");
+    const fs::path folder = fs::path(m_state) / "melodrion";
+    fs::create_directories(folder);
+    WriteRecord live('S', at("f.doc"));
+    std::string item = "P";
+    putField(item, at("f.doc.part").string());
+    putField(item, at("f.doc").string());
+    live.append(item + "\n");
+    // A record half made by a live run (locked), and one a killed run left (not locked).
+    const fs::path making = folder / ".melodrion-new-record-1-0-S", dead = folder / ".melodrion-new-record-2-0-S";
+    std::ofstream(making) << "melodrion-record 1 S\n";
+    std::ofstream(dead) << "melodrion-record 1 S\n";
+    const int held = ::open(making.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        recoverInterruptedWrites(); // another program starting
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(fs::exists(live.path()));
+    EXPECT_TRUE(fs::exists(making));
+    EXPECT_FALSE(fs::exists(dead));
+    ::close(held);
+    live.remove();
+    fs::remove(making);
+}
+
+} // namespace
+
+namespace {
+
+// In a folder others may write (sticky), another user's link where a file is written is not
+// followed: a set puts its file in the link's place, an append is refused; the file the link leads
+// to is never touched. The user's own link there is still followed.
+TEST_F(Writes, AnotherUsersLinkInAStickyFolderIsNeverFollowed)
+{
+    put("mine.txt", "my own file");
+    fs::create_directories(at("shared"));
+    ASSERT_EQ(::chmod(at("shared").c_str(), 01777), 0);
+    fs::create_symlink(at("mine.txt"), at("shared/out.doc"));
+    ASSERT_EQ(::lchown(at("shared/out.doc").c_str(), 65534, 65534), 0);
+    try {
+        appendLine(at("shared/out.doc"), "a line");
+        ADD_FAILURE() << "appended through another user's link";
+    } catch (const WriteFailure& f) {
+        EXPECT_NE(std::string(f.what()).find("another user's link"), std::string::npos) << f.what();
+    }
+    {
+        ReplaceBeside out(at("shared/out.doc"));
+        out.write("new", 3);
+        out.commit();
+    }
+    EXPECT_EQ(get("mine.txt"), "my own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at("shared/out.doc"))));
+    EXPECT_EQ(get("shared/out.doc"), "new");
+    // One's own link in the same folder leads on as everywhere.
+    fs::remove(at("shared/out.doc"));
+    fs::create_symlink(at("mine.txt"), at("shared/out.doc"));
+    {
+        ReplaceBeside out(at("shared/out.doc"));
+        out.write("through", 7);
+        out.commit();
+    }
+    EXPECT_EQ(get("mine.txt"), "through");
+    EXPECT_TRUE(fs::is_symlink(at("shared/out.doc")));
 }
 
 } // namespace

@@ -119,8 +119,8 @@ private slots:
     }
 
     // A cover keeps its shape, whole, in the panel and enlarged: 600 x 400 in the panel's 241 x 210
-    // box is 241 x 161; in the enlarged window's wide box 673 x 537 it is 673 x 449; the tall
-    // back, 300 x 450, fills the tall box's height.
+    // box is 241 x 161; in the enlarged window's wide box 673 x 537 it stays 600 x 400, its own
+    // pixels; the tall back, 300 x 450, too.
     void aScaledCoverKeepsItsShape()
     {
         RunningProgram p;
@@ -146,7 +146,13 @@ private slots:
             QVERIFY2(!shown.isEmpty(), qPrintable(what));
             QVERIFY2(std::abs(double(shown.width()) / shown.height() - c.aspect) < 0.02, qPrintable(what));
             QVERIFY2(shown.width() <= box.width() && shown.height() <= box.height(), qPrintable(what)); // whole
-            QVERIFY2(shown.width() == box.width() || shown.height() == box.height(), qPrintable(what)); // as large as fits
+            // As large as fits; an enlarged cover no larger than its own pixels.
+            const bool enlarged = c.form != "frmIstoriki";
+            const QSize pixels = c.aspect > 1 ? QSize(600, 400) : QSize(300, 450);
+            QVERIFY2(shown.width() == box.width() || shown.height() == box.height() || (enlarged && shown == pixels),
+                     qPrintable(what));
+            if (enlarged)
+                QVERIFY2(shown.width() <= pixels.width(), qPrintable(what));
         }
     }
 

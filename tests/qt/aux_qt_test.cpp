@@ -145,7 +145,7 @@ private slots:
 
     // The about box: a dialog frame without minimise and maximise buttons, kept out of the task
     // bar, centred over the record window; the shortcut-keys window: no minimise or
-    // maximise button either, in the task bar, where the desktop puts new windows.
+    // maximise button either, in the task bar, centred over the window it was asked from.
     void theAboutBoxAndTheShortcutKeysHaveTheirFramesAndPlaces()
     {
         RunningProgram p;
@@ -162,6 +162,13 @@ private slots:
         QVERIFY2(off.manhattanLength() <= 6, qPrintable(QStringLiteral("%1, %2 off centre").arg(off.x()).arg(off.y())));
         QVERIFY(about->screen()->availableGeometry().contains(about->frameGeometry()));
         QCOMPARE(about->minimumSize(), about->maximumSize());
+        // Its contact lines point at what exists: the manual page and the README's place.
+        auto* contact = p.widget<QLabel>("lblDisclaimer", "frmAbout");
+        QVERIFY(contact);
+        QVERIFY2(contact->text().contains(QStringLiteral("man melodrion")) &&
+                     contact->text().contains(QStringLiteral("/doc/melodrion/README.md")) &&
+                     !contact->text().contains(QStringLiteral("example.org")),
+                 qPrintable(contact->text()));
 
         QTest::keyClick(p.window(), Qt::Key_F1, Qt::ShiftModifier);
         QMainWindow* keys = p.window("frmHelp");
@@ -171,7 +178,10 @@ private slots:
         QVERIFY(k.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!k.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!k.testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY2(!keys->testAttribute(Qt::WA_Moved), "the program placed the shortcut-keys window itself");
+        // Over the window it was asked from, inside the screen.
+        const QPoint keysOff = keys->frameGeometry().center() - p.window()->frameGeometry().center();
+        QVERIFY2(keysOff.manhattanLength() <= 10, qPrintable(QStringLiteral("%1, %2 off centre").arg(keysOff.x()).arg(keysOff.y())));
+        QVERIFY(keys->screen()->availableGeometry().contains(keys->frameGeometry()));
         QCOMPARE(keys->minimumSize(), keys->maximumSize());
     }
 

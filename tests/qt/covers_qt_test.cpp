@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -155,6 +156,18 @@ void CoversQtTest::theEnlargedCoversAreWholeAndTheBackStepsFromTheFront()
     }
     // The tall back picture fills its box to the window's lower edge.
     QCOMPARE(back->widget("Image2")->geometry().bottom(), back->centralWidget()->rect().bottom());
+    // Each picture at most at its own pixels (600x400 and 300x450 fit their boxes as they are),
+    // centred across the window.
+    const struct { FormWindow* window; const char* box; QSize pixels; } shown[] = {
+        {front, "Image1", {600, 400}}, {back, "Image2", {300, 450}}};
+    for (const auto& s : shown) {
+        auto* label = qobject_cast<QLabel*>(s.window->widget(s.box));
+        QVERIFY(label);
+        QCOMPARE(label->pixmap().deviceIndependentSize().toSize(), s.pixels);
+        QCOMPARE(label->alignment(), Qt::AlignCenter);
+        const int centre = label->mapTo(s.window->centralWidget(), label->rect().center()).x();
+        QVERIFY2(std::abs(centre - s.window->centralWidget()->width() / 2) <= 8, qPrintable(QString::number(centre)));
+    }
 
     // The front cover stands centred; the back cover one step down and right of it.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

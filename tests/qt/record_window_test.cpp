@@ -97,8 +97,8 @@ private slots:
         }
     }
 
-    // Each menu shortcut reaches its item through the window object; Qt holds no shortcut of
-    // its own and only shows the key.
+    // Each menu shortcut reaches its item through the window object, once; Qt's shortcut of the
+    // item stands only inside its open menu and otherwise just shows the key.
     void menuShortcutsReachTheirItems_data()
     {
         QTest::addColumn<int>("key");
@@ -130,9 +130,12 @@ private slots:
 
         auto* action = p.window()->menuBar()->findChild<QAction*>(item);
         QVERIFY(action);
-        QVERIFY(action->shortcut().isEmpty());
+        // The menu shows the key as the item's own (a screen reader tells it apart from the
+        // name), and it still runs the command once: the program's routing, not Qt's.
         const std::string shortcut = p.form().menu(item.toStdString()).shortcut;
-        QVERIFY(action->text().endsWith(QLatin1Char('\t') + QString::fromStdString(shortcut)));
+        QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), QString::fromStdString(shortcut));
+        QCOMPARE(action->shortcutContext(), Qt::WidgetShortcut);
+        QVERIFY(!action->text().contains(QLatin1Char('\t')));
     }
 
     // Alt and a button's access letter press the button through the window object; Alt and a

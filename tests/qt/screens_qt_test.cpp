@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -171,8 +172,86 @@ private slots:
             p.platform().run([&] { p.platform().showMessage("Shall I print these Opus Numbers?", MsgButtons::YesNoCancel, MsgIcon::Question, "Melodrion 5.0x64", false); });
         }
         QCOMPARE(atEnd, bar->maximum());
+        // On a smaller screen the window zooms out to hold the page, or the page scrolls.
         if (!roomy)
-            QVERIFY(bar->maximum() > 0);
+            QVERIFY(bar->maximum() > 0 || scroll->viewport()->height() >= lines * area->property("linePitch").toInt());
+    }
+
+    // At every zoom step a page of eight of the largest entries is whole in view when its question
+    // comes: the multi window is drawn at the largest zoom (up to the user's) at which the screen
+    // holds the page. Where even the least zoom cannot (a small screen at scale 2), the question's
+    // keys and its own scroll bar reach the page's last line.
+    void aWholePageAtEveryZoomStep()
+    {
+        RunningProgram p(largestEntries());
+        p.platform().stepZoom(0);
+        // The zoom is kept between runs: whatever happens here, the next case starts at 100.
+        const auto reset = qScopeGuard([&] { p.platform().stepZoom(0); });
+        p.platform().run([&] { p.form().click("cmdMulti"); });
+        auto* w = dynamic_cast<FormWindow*>(p.window("frmMulti"));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        auto& multi = dynamic_cast<FrmMulti&>(p.form("frmMulti"));
+        p.platform().run([&] {
+            for (int n = 1; n <= 8; ++n) {
+                multi.cursor().CurrentNo = n;
+                multi.ShowCR();
+            }
+        });
+        auto* scroll = p.widget<QScrollArea>("drawingScroll", "frmMulti");
+        QWidget* area = p.widget<QWidget>("drawingArea", "frmMulti");
+        QVERIFY(scroll && area);
+        const double least = std::max(0.5, 1.0 / w->devicePixelRatioF());
+        QStringList seen;
+        for (int step = 0; step < 5; ++step) {
+            if (step > 0)
+                p.platform().stepZoom(+1);
+            QCoreApplication::processEvents();
+            const double zoom = p.platform().zoom();
+            const int pitch = area->property("linePitch").toInt();
+            const bool whole = scroll->viewport()->width() >= area->minimumWidth() &&
+                               scroll->viewport()->height() >= 8 * 7 * pitch;
+            seen << QStringLiteral("win %1 client %2 menu %3 status %4 ").arg(w->height()).arg(w->centralWidget()->height()).arg(w->menuBar()->height()).arg(w->statusBar()->height()) + QStringLiteral("zoom %1: drawn at %2, view %3x%4, page %5x%6")
+                        .arg(zoom).arg(w->zoom()).arg(scroll->viewport()->width()).arg(scroll->viewport()->height())
+                        .arg(area->minimumWidth()).arg(8 * 7 * pitch);
+            QVERIFY_ON_SCREEN(w);
+            QVERIFY2(w->zoom() <= zoom + 1e-9, qPrintable(seen.last()));
+            if (whole) {
+                // The question hides none of the "Opus No" column, the right of the page's lines.
+                QRect box, keys;
+                {
+                    ModalAnswers answer([&](QWidget* shown) {
+                        box = shown->frameGeometry();
+                        const QPoint top = area->mapToGlobal(QPoint(area->minimumWidth() * 3 / 4, 0));
+                        keys = QRect(top, QSize(area->minimumWidth() / 4, area->minimumHeight()));
+                        qobject_cast<QMessageBox*>(shown)->button(QMessageBox::Cancel)->click();
+                    });
+                    p.platform().run([&] { p.platform().showMessage("Shall I print these Opus Numbers?", MsgButtons::YesNoCancel, MsgIcon::Question, "Melodrion 5.0x64", false); });
+                }
+                QVERIFY2(!box.intersects(keys), qPrintable(where(box) + QStringLiteral(" over ") + where(keys)));
+                continue;
+            }
+            // Only at the least zoom may the page be larger than its view; then it scrolls from
+            // the question, by its keys and by the box's scroll bar.
+            QVERIFY2(w->zoom() <= least + 1e-9, qPrintable(seen.join(QLatin1Char('\n'))));
+            QScrollBar* bar = scroll->verticalScrollBar();
+            bar->setValue(0);
+            int atEnd = -1, boxBar = -1;
+            {
+                ModalAnswers answer([&](QWidget* box) {
+                    QTest::keyClick(box, Qt::Key_End);
+                    atEnd = bar->value();
+                    if (auto* own = box->findChild<QScrollBar*>(QStringLiteral("pageScroll"))) {
+                        own->setValue(0);
+                        boxBar = bar->value();
+                    }
+                    qobject_cast<QMessageBox*>(box)->button(QMessageBox::Cancel)->click();
+                });
+                p.platform().run([&] { p.platform().showMessage("Shall I print these Opus Numbers?", MsgButtons::YesNoCancel, MsgIcon::Question, "Melodrion 5.0x64", false); });
+            }
+            QCOMPARE(atEnd, bar->maximum());
+            QCOMPARE(boxBar, 0);
+        }
+        qInfo("%s", qPrintable(seen.join(QLatin1Char('\n'))));
     }
 
     // At the desktop's scale factor 2 the windows are twice their size in the screen's pixels,

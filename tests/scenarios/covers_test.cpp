@@ -190,7 +190,7 @@ TEST_P(PanelPictures, OpenInTheirBoxesAndEnlargeIntoTheWideOrTheTallBox)
     EXPECT_TRUE(r.has("state frmCoverImage caption=\"Melodrion 5.0x64 - My Music Collection - Cover of CD 1234\" "
                       "width=10485 height=9960"));
     EXPECT_TRUE(r.has(image("frmCoverImage.Image1", c.wide ? pic : "", c.size, false, "10095x8055")));
-    EXPECT_TRUE(r.has(image("frmCoverImage.Image2", c.wide ? "" : pic, c.size, false, "6855x9615")));
+    EXPECT_TRUE(r.has(image("frmCoverImage.Image2", c.wide ? "" : pic, c.size, false, "10395x9615")));
     EXPECT_TRUE(r.has(button("frmCoverImage.Command1", "COPY", c.wide)));
     EXPECT_TRUE(r.has(button("frmCoverImage.Command2", "COPY", !c.wide)));
 }
@@ -378,7 +378,7 @@ TEST_F(Covers, EnlargedWindowsAreReusedAndBackTakesTheCaptionLineAsItStands)
                        "width=10485 height=9960");
     ASSERT_GE(front, 0) << r.transcript;
     EXPECT_EQ(r.lines[front + 1], image("frmCoverImage.Image1", "", "", false, "10095x8055"));
-    EXPECT_EQ(r.lines[front + 2], image("frmCoverImage.Image2", "CD 2222.jpg", "300x450", false, "6855x9615"));
+    EXPECT_EQ(r.lines[front + 2], image("frmCoverImage.Image2", "CD 2222.jpg", "300x450", false, "10395x9615"));
     EXPECT_EQ(r.lines[front + 3], button("frmCoverImage.Command1", "COPY", false));
     EXPECT_EQ(r.lines[front + 4], button("frmCoverImage.Command2", "COPY", true));
     // Closing the panel on entry 2 left its line; First moved without refreshing it.
@@ -391,7 +391,7 @@ TEST_F(Covers, EnlargedWindowsAreReusedAndBackTakesTheCaptionLineAsItStands)
     int again = r.find("state frmBackImage caption=\"Melodrion 5.0x64 - My Music Collection - Cover of CD 2222 Back\" "
                        "width=10485 height=9960", back + 1);
     ASSERT_GT(again, back) << r.transcript;
-    EXPECT_EQ(r.lines[again + 2], image("frmBackImage.Image2", "CD 2222B.jpg", "300x450", false, "6855x9615"));
+    EXPECT_EQ(r.lines[again + 2], image("frmBackImage.Image2", "CD 2222B.jpg", "300x450", false, "10395x9615"));
     EXPECT_EQ(r.lines[again + 3], button("frmBackImage.Command1", "COPY", false));
 }
 

@@ -96,7 +96,7 @@ protected:
         for (const auto& e : fs::recursive_directory_iterator(m_dir)) {
             const std::string n = e.path().filename().string();
             if (n.find(".part") != std::string::npos || n.find(".prev") != std::string::npos ||
-                n.find(".melodrion-record") != std::string::npos)
+                n.find(".melodrion-") != std::string::npos)
                 left.push_back(fs::relative(e.path(), m_dir).string());
         }
         for (const auto& e : fs::directory_iterator(m_state / "melodrion"))

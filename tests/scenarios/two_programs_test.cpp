@@ -410,9 +410,10 @@ TEST_F(TwoPrograms, AKilledWritersRecordNeverUndoesAnotherProgramsSave)
         EXPECT_EQ(composers(), (std::vector<std::string>{"by-A"}));
     }
     {
-        // Killed with no other program running: its record stays, and the window that takes the
-        // catalogue next settles it before it saves the same entry.
-        const auto b = run(saveB, "MELODRION_WRITE_FAULT=kill:2");
+        // Killed with no other program running, just before its entry's write (its record made,
+        // synced, renamed into place and its folder synced: steps 1 to 4): the record stays, and
+        // the window that takes the catalogue next settles it before it saves the same entry.
+        const auto b = run(saveB, "MELODRION_WRITE_FAULT=kill:5");
         EXPECT_NE(b.status, 0) << b.transcript; // killed
         bool record = false;
         for (const auto& e : fs::directory_iterator(m_dir))

@@ -6,6 +6,7 @@
 #include "window_fit.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,12 +17,15 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -55,11 +59,39 @@ QColor color(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 QString cssColor(const QColor& c) { return c.name(QColor::HexRgb); }
 
-// A label, picture or image box that reports clicks.
+// The client area: it paints the window's decorative controls (rules) itself, so that they are
+// no widgets a screen reader would find.
+class ClientArea : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void(QPainter&)> paintDecoration;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QFrame::paintEvent(e);
+        if (paintDecoration) {
+            QPainter painter(this);
+            paintDecoration(painter);
+        }
+    }
+};
+
+// A label, picture or image box that reports clicks. One that runs a command (the cover panel's
+// picture, BACK, the caption that copies the cover) is a button to the keyboard and to a screen
+// reader: it takes the focus, Space or Enter presses it, and it looks as before but for a dotted
+// frame while it has the focus.
 class ClickLabel : public QLabel {
 public:
     using QLabel::QLabel;
     std::function<void()> clicked;
+    bool command = false;
+
+    void makeCommand()
+    {
+        command = true;
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -68,7 +100,67 @@ protected:
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
             clicked();
     }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool press = e->modifiers() == Qt::NoModifier &&
+                           (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+        if (command && press && clicked) {
+            clicked();
+            return;
+        }
+        QLabel::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLabel::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLabel::focusOutEvent(e);
+        update();
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QLabel::paintEvent(e);
+        if (command && hasFocus()) {
+            QPainter p(this);
+            QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+            p.setPen(pen);
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
 };
+
+// A clickable label that runs a command, as a screen reader sees it: a button it can press.
+class CommandLabelAccessible : public QAccessibleWidget {
+public:
+    explicit CommandLabelAccessible(ClickLabel* label) : QAccessibleWidget(label, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            auto* label = static_cast<ClickLabel*>(widget());
+            if (label->clicked && label->isEnabled())
+                label->clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* commandLabelAccessible(const QString&, QObject* object)
+{
+    if (auto* label = dynamic_cast<ClickLabel*>(object); label && label->command)
+        return new CommandLabelAccessible(label);
+    return nullptr;
+}
 
 QString buttonStyle(const Control& c)
 {
@@ -82,13 +174,42 @@ QString buttonStyle(const Control& c)
              cssColor(back.darker(200)));
 }
 
-QString menuText(const MenuItem& m)
+// A menu item's text and the key shown beside it: the item's shortcut, or the key its caption
+// spells after a run of blanks ("E&xit        Alt+X"). Given as the action's shortcut, the key is
+// shown in the menu's key column and told to a screen reader as the item's key, not in its name.
+std::pair<QString, QKeySequence> menuTextAndKey(const MenuItem& m)
 {
-    QString t = qtText(m.caption);
-    // The program routes the shortcuts itself; the menu only shows them.
-    if (!m.shortcut.empty())
-        t += QLatin1Char('\t') + QString::fromStdString(m.shortcut);
-    return t;
+    QString text = qtText(m.caption);
+    QString key = QString::fromStdString(m.shortcut);
+    if (key.isEmpty()) {
+        const qsizetype gap = text.indexOf(QStringLiteral("  "));
+        if (gap > 0) {
+            const QString tail = text.mid(gap).trimmed();
+            const QKeySequence spelled(tail, QKeySequence::PortableText);
+            if (!tail.isEmpty() && !tail.contains(QLatin1Char(' ')) && spelled.count() == 1 &&
+                spelled.toString(QKeySequence::PortableText) == tail) {
+                key = tail;
+                text = text.left(gap);
+            }
+        }
+    }
+    const QKeySequence sequence(key, QKeySequence::PortableText);
+    if (!key.isEmpty() && sequence.isEmpty())
+        return {text + QLatin1Char('\t') + key, {}}; // a key Qt cannot spell: shown in the text
+    return {text, sequence};
+}
+
+// The program routes the keys itself: the key is only shown, and reaches the item only from its
+// open menu (where the program's routing does not stand).
+void showMenuText(QAction* action, const MenuItem& m)
+{
+    const auto [text, key] = menuTextAndKey(m);
+    if (action->text() != text)
+        action->setText(text);
+    if (action->shortcut() != key) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcut(key);
+    }
 }
 
 QChar mnemonic(const QString& text)
@@ -168,6 +289,13 @@ QFont zoomedFont(QFont font, double zoom)
     return font;
 }
 
+// A message panel is named by the message it shows, as a label is by its text.
+void nameByText(QLabel* panel)
+{
+    const QString text = panel->text().simplified();
+    panel->setAccessibleName(text.isEmpty() ? QStringLiteral("No message") : text);
+}
+
 // The width a status-bar panel needs to show the whole text.
 int panelWidth(const QLabel* panel, const QString& text)
 {
@@ -179,6 +307,11 @@ int panelWidth(const QLabel* panel, const QString& text)
 
 FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr), m_platform(platform), m_form(form)
 {
+    static const bool commandLabels = [] {
+        QAccessible::installFactory(commandLabelAccessible);
+        return true;
+    }();
+    (void)commandLabels;
     setObjectName(QString::fromStdString(form.name()));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -196,7 +329,13 @@ FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr),
     }
     setWindowFlags(flags);
 
-    auto* client = new QFrame(this);
+    auto* client = new ClientArea(this);
+    client->paintDecoration = [this](QPainter& painter) {
+        for (const auto& c : m_form.controls())
+            if (c->decorative && c->visible)
+                painter.fillRect(px(c->rect.left), px(c->rect.top), std::max(1, px(c->rect.width)),
+                                 std::max(1, px(c->rect.height)), c->backColor ? color(*c->backColor) : QColor(Qt::black));
+    };
     if (flags.testFlag(Qt::FramelessWindowHint))
         client->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_client = client;
@@ -207,12 +346,15 @@ FormWindow::FormWindow(QtPlatform& platform, Form& form) : QMainWindow(nullptr),
     m_client->setPalette(pal);
     setCentralWidget(m_client);
 
-    m_zoom = zoomable() ? m_platform.zoom() : 1.0;
+    m_zoom = followsZoom() ? m_platform.zoom() : 1.0;
     if (!form.menus().empty())
         buildMenus();
     if (!form.statusPanels().empty())
         buildStatusBar();
     buildControls();
+    // Built at the zoom, the menus and the status bar take its fonts too.
+    if (m_zoom != 1.0)
+        applyZoom(m_zoom);
     sizeChanged();
     timersChanged();
     applyPending();
@@ -227,6 +369,17 @@ FormWindow::~FormWindow()
         timer->stop();
     delete m_client;
     m_widgets.clear();
+}
+
+bool FormWindow::followsZoom() const
+{
+    if (zoomable())
+        return true;
+    if (!m_form.backgroundPicture().empty())
+        return false;
+    return std::none_of(m_form.controls().begin(), m_form.controls().end(), [](const auto& c) {
+        return c->stretch && (c->kind == ControlKind::Image || c->kind == ControlKind::PictureBox);
+    });
 }
 
 int FormWindow::px(int twips) const
@@ -284,6 +437,8 @@ void FormWindow::buildControls()
         }
     }
     for (const auto& c : m_form.controls()) {
+        if (c->decorative)
+            continue;
         QWidget* w = makeWidget(*c);
         w->setObjectName(QString::fromStdString(c->name));
         m_widgets[c->name] = w;
@@ -308,6 +463,8 @@ QWidget* FormWindow::makeWidget(const Control& c)
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
         l->clicked = [this, name] { coreCall([&] { m_form.click(name); }); };
+        if (m_form.hasClickHandler(name))
+            l->makeCommand();
         return l;
     }
     case ControlKind::TextBox: {
@@ -356,16 +513,47 @@ QWidget* FormWindow::makeWidget(const Control& c)
         auto* l = new ClickLabel(m_client);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->clicked = [this, name] { coreCall([&] { m_form.click(name); }); };
+        if (m_form.hasClickHandler(name))
+            l->makeCommand();
         return l;
     }
     }
     return new QWidget(m_client);
 }
 
+// Tab goes only to the controls inside the window's visible area: a control that the window's
+// size leaves outside (the collapsed record window's edit row and lookup lists) is no stop of the
+// focus until the window grows to show it.
+void FormWindow::keepFocusInSight(QWidget* w, const QSize& client)
+{
+    QVariant own = w->property("ownFocusPolicy");
+    if (!own.isValid()) {
+        own = int(w->focusPolicy());
+        w->setProperty("ownFocusPolicy", own);
+    }
+    const QRect r = w->geometry();
+    const int slack = static_cast<int>(std::lround(EdgeSlack * m_zoom));
+    const bool inside = r.left() >= 0 && r.top() >= 0 && r.right() < client.width() + slack && r.bottom() < client.height() + slack;
+    const auto policy = inside ? Qt::FocusPolicy(own.toInt()) : Qt::NoFocus;
+    if (w->focusPolicy() != policy)
+        w->setFocusPolicy(policy);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit() && combo->lineEdit()->focusPolicy() != policy)
+        combo->lineEdit()->setFocusPolicy(policy);
+}
+
+void FormWindow::keepFocusInSight()
+{
+    const QSize client = clientArea();
+    for (auto& [name, w] : m_widgets)
+        keepFocusInSight(w, client);
+}
+
 void FormWindow::apply(const Control& c, QWidget* w)
 {
     ++m_updating;
     w->setGeometry(px(c.rect.left), px(c.rect.top), px(c.rect.width), px(c.rect.height));
+    if (m_shownOnce)
+        keepFocusInSight(w, clientArea());
     w->setFont(zoomedFont(screenFont(c.font), m_zoom));
     const QString tip = qtText(c.tooltip);
     if (w->toolTip() != tip)
@@ -534,7 +722,9 @@ void FormWindow::applyPicture(const Control& c, QLabel* label)
     const QSize box(std::max(1, label->width() - frame), std::max(1, label->height() - frame));
     const QSize natural(static_cast<int>(std::lround(image.width() * m_zoom)),
                         static_cast<int>(std::lround(image.height() * m_zoom)));
-    const QSize size = c.stretch ? fittedSize(image.size(), box) : natural;
+    QSize size = c.stretch ? fittedSize(image.size(), box) : natural;
+    if (c.stretch && !c.growsPicture && size.width() > natural.width())
+        size = fittedSize(image.size(), natural);
     label->setPixmap(sharpPixmap(image, size, ratio));
     label->setProperty("picturePath", QString::fromStdString(c.picture));
 }
@@ -555,6 +745,8 @@ void FormWindow::controlChanged(const Control& c)
 {
     if (QWidget* w = widget(c.name))
         apply(c, w);
+    else if (c.decorative)
+        m_client->update();
 }
 
 void FormWindow::focusChanged(const Control& c)
@@ -614,7 +806,8 @@ void FormWindow::buildMenus()
                 m_menus[m.name] = sub;
                 action = sub->menuAction();
             } else {
-                action = parent->second->addAction(menuText(m));
+                action = parent->second->addAction(QString());
+                showMenuText(action, m);
                 bindItem(action, name);
             }
         }
@@ -639,10 +832,12 @@ void FormWindow::addZoomItems()
         return;
     QMenu* menu = view->second;
     menu->addSeparator();
-    const struct { const char* name; const char* text; int step; } items[] = {
-        {"zoomIn", "Zoom &In\tCtrl++", +1}, {"zoomOut", "Zoom &Out\tCtrl+-", -1}, {"zoomReset", "&Actual Size\tCtrl+0", 0}};
+    const struct { const char* name; const char* text; const char* key; int step; } items[] = {
+        {"zoomIn", "Zoom &In", "Ctrl++", +1}, {"zoomOut", "Zoom &Out", "Ctrl+-", -1}, {"zoomReset", "&Actual Size", "Ctrl+0", 0}};
     for (const auto& item : items) {
         QAction* a = menu->addAction(QString::fromLatin1(item.text));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setShortcut(QKeySequence(QString::fromLatin1(item.key), QKeySequence::PortableText));
         a->setObjectName(QString::fromLatin1(item.name));
         const int step = item.step;
         connect(a, &QAction::triggered, this, [this, step] {
@@ -681,9 +876,12 @@ void FormWindow::menuChanged(const MenuItem& m)
     if (it == m_actions.end())
         return;
     QAction* a = it->second;
-    const QString text = m_menus.count(m.name) ? qtText(m.caption) : menuText(m);
-    if (a->text() != text)
-        a->setText(text);
+    if (m_menus.count(m.name)) {
+        if (a->text() != qtText(m.caption))
+            a->setText(qtText(m.caption));
+    } else {
+        showMenuText(a, m);
+    }
     a->setCheckable(m.checked);
     a->setChecked(m.checked);
     a->setEnabled(m.enabled);
@@ -763,8 +961,10 @@ void FormWindow::buildStatusBar()
             l->setAccessibleName(QStringLiteral("Num Lock"));
         else if (text == DatePanel)
             l->setAccessibleName(QStringLiteral("Date"));
-        else
-            l->setAccessibleName(m_form.statusTooltip().empty() ? QStringLiteral("Status") : qtText(m_form.statusTooltip()));
+        else {
+            l->setAccessibleDescription(qtText(m_form.statusTooltip()));
+            nameByText(l);
+        }
         m_panels.push_back(l);
         m_dirtyPanels.insert(static_cast<int>(i) + 1);
     }
@@ -818,6 +1018,7 @@ bool FormWindow::applyPending()
         const QString text = qtText(panels[i]);
         if (m_panels[i]->text() != text) {
             m_panels[i]->setText(text);
+            nameByText(m_panels[i]);
             changed = true;
         }
     }
@@ -884,21 +1085,33 @@ void FormWindow::applyZoom(double zoom)
     }
 }
 
-QSize FormWindow::outerSizeAt(double zoom)
+QSize FormWindow::outerSizeAt(double zoom, QSize* content)
 {
     if (zoom != m_zoom)
         applyZoom(zoom);
     QSize client = clientArea();
-    if (!m_form.fixedBorder())
-        client.setHeight(std::max(client.height(), m_wantedClientHeight));
-    int height = client.height();
-    if (!m_form.menus().empty()) {
-        int menu = menuBar()->heightForWidth(client.width());
-        height += menu > 0 ? menu : menuBar()->sizeHint().height();
-    }
-    if (!m_form.statusPanels().empty())
-        height += statusBar()->sizeHint().height();
-    return {client.width(), height};
+    const QSize inside = m_contentAt && !m_form.fixedBorder() ? m_contentAt(zoom) : QSize();
+    client = client.expandedTo(inside);
+    // The menu bar folds onto a second line when the window is narrower than its menus.
+    const auto barsAt = [this](int width) {
+        int bars = 0;
+        if (!m_form.menus().empty()) {
+            bars += std::max(menuBar()->heightForWidth(width), menuBar()->sizeHint().height());
+        }
+        if (!m_form.statusPanels().empty())
+            bars += statusBar()->sizeHint().height();
+        return bars;
+    };
+    if (content)
+        *content = inside.isEmpty() ? QSize() : QSize(inside.width(), inside.height() + barsAt(inside.width()));
+    return {client.width(), client.height() + barsAt(client.width())};
+}
+
+double FormWindow::leastFitZoom() const
+{
+    // On a screen of twice the pixels the window may go down to half its zoom: its texts are
+    // then as large on the screen as at the designed size on a plain one.
+    return std::min(1.0, std::max(0.5, 1.0 / std::max<qreal>(1.0, devicePixelRatioF())));
 }
 
 void FormWindow::sizeChanged()
@@ -909,46 +1122,79 @@ void FormWindow::sizeChanged()
     const QRect area = availableArea();
     const QSize extra = frameExtra();
     const QSize room(std::max(1, area.width() - extra.width()), std::max(1, area.height() - extra.height()));
-    double zoom = zoomable() ? m_platform.zoom() : 1.0;
-    QSize outer = outerSizeAt(zoom);
+    double zoom = followsZoom() ? m_platform.zoom() : 1.0;
+    QSize content;
+    QSize outer = outerSizeAt(zoom, &content);
+    const auto shrunk = [](double zoom, double shrink) { return std::floor(zoom * shrink * 100.0 - 0.5) / 100.0; };
     if (m_form.fixedBorder()) {
         for (int round = 0; round < 6 && (outer.width() > room.width() || outer.height() > room.height()); ++round) {
-            const double shrink = std::min(double(room.width()) / outer.width(), double(room.height()) / outer.height());
-            zoom = std::floor(zoom * shrink * 100.0 - 0.5) / 100.0;
+            zoom = shrunk(zoom, std::min(double(room.width()) / outer.width(), double(room.height()) / outer.height()));
             if (zoom < 0.3)
                 break;
             outer = outerSizeAt(zoom);
         }
         setFixedSize(outer);
     } else {
+        // A window with content to show whole (a page that a question asks about) is drawn at
+        // the largest zoom at which the screen holds the content; its designed size may go
+        // beyond the screen, the content may not.
+        const double least = leastFitZoom();
+        const auto fits = [&](const QSize& c) { return c.width() <= room.width() && c.height() <= room.height(); };
+        double tooLarge = 0;
+        for (int round = 0; round < 8 && !content.isEmpty() && zoom > least && !fits(content); ++round) {
+            tooLarge = zoom;
+            const double shrink = std::min(double(room.width()) / content.width(), double(room.height()) / content.height());
+            zoom = std::max(least, std::min(zoom - 0.01, shrunk(zoom, shrink)));
+            outer = outerSizeAt(zoom, &content);
+        }
+        // The bars and the fonts do not shrink in step with the zoom: the largest zoom that fits
+        // lies between the one found and the last that did not.
+        if (tooLarge > 0 && fits(content)) {
+            double found = zoom;
+            for (int round = 0; round < 8 && tooLarge - found > 0.011; ++round) {
+                const double middle = std::round((found + tooLarge) * 50.0) / 100.0;
+                if (middle <= found || middle >= tooLarge)
+                    break;
+                QSize c;
+                outerSizeAt(middle, &c);
+                (fits(c) ? found : tooLarge) = middle;
+            }
+            outer = outerSizeAt(found, &content);
+        }
         // A sizable window opens at its size, within the screen, and may be made smaller, down to
         // a usable remainder, or larger.
         outer = outer.boundedTo(room);
         setMinimumSize(std::min(outer.width(), 240), std::min(outer.height(), 160));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        if (!isMaximized() && !isFullScreen())
+        if (!isMaximized() && !isFullScreen()) {
             resize(outer);
+            // The bars' heights at a new zoom are known only once laid out: what they take beyond
+            // the reckoning is added, within the screen.
+            if (m_contentAt && isVisible() && layout()) {
+                layout()->activate();
+                const QSize inside = m_contentAt(m_zoom);
+                const QSize missing(std::max(0, inside.width() - m_client->width()),
+                                    std::max(0, inside.height() - m_client->height()));
+                if (missing.width() > 0 || missing.height() > 0)
+                    resize((size() + missing).boundedTo(room));
+            }
+        }
     }
     if (m_shownOnce && isVisible())
         keepOnScreen();
+    keepFocusInSight();
 }
 
-void FormWindow::wantClientHeight(int pixels)
+void FormWindow::contentChanged()
 {
-    if (pixels <= m_wantedClientHeight && pixels <= m_client->height())
+    if (!m_contentAt || m_form.fixedBorder() || isMaximized() || isFullScreen())
         return;
-    m_wantedClientHeight = std::max(m_wantedClientHeight, pixels);
-    // Not shown yet, the window takes the height when it is sized to open.
-    if (!isVisible() || m_form.fixedBorder() || isMaximized() || isFullScreen() || m_client->height() >= pixels)
+    const QSize inside = m_contentAt(m_zoom);
+    if (inside.width() <= m_client->width() && inside.height() <= m_client->height())
         return;
-    const QRect area = availableArea();
-    const int most = area.height() - frameExtra().height();
-    const int height = std::min(most, this->height() + pixels - m_client->height());
-    if (height > this->height()) {
-        resize(width(), height);
-        if (m_shownOnce && isVisible())
-            keepOnScreen();
-    }
+    // Not shown yet, the window takes its size when it is sized to open.
+    if (isVisible())
+        sizeChanged();
 }
 
 void FormWindow::keepOnScreen()
@@ -1011,7 +1257,7 @@ void FormWindow::placeFirstTime()
     const QSize frame = size() + frameExtra();
     // A box (a window kept out of the task bar, as the about box) stands centred over the window
     // it belongs to, the window of ours shown last.
-    if (!m_form.showInTaskbar() && m_form.controlBox()) {
+    if ((!m_form.showInTaskbar() && m_form.controlBox()) || m_form.startPosition() == StartPosition::CentreOwner) {
         if (QWidget* owner = m_platform.ownerOf(this)) {
             move(centredOver(frame, owner->frameGeometry(), owner->screen() ? owner->screen()->availableGeometry() : area));
             return;
@@ -1025,6 +1271,7 @@ void FormWindow::placeFirstTime()
                         area));
         return;
     case StartPosition::CentreScreen:
+    case StartPosition::CentreOwner: // with no window of ours shown
         break;
     }
     QPoint at = keptInside(QRect(area.center() - QPoint(frame.width() / 2, frame.height() / 2), frame), area);

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,13 +71,20 @@ public:
     double zoom() const { return m_zoom; }
     // The record and multi windows: the windows with a menu bar, which the View menu zooms.
     bool zoomable() const { return !m_form.menus().empty(); }
+    // The windows drawn at the zoom: those two and every window of text (the about box, the
+    // shortcut keys, the dedication); the windows that show a picture at its size do not.
+    bool followsZoom() const;
     // The user changed the zoom: the window is laid out anew at it.
     void zoomChanged() { sizeChanged(); }
     // Twips to pixels at the window's zoom.
     int px(int twips) const;
-    // The client height a drawing needs to show its lines; the window grows to it within the
-    // screen (never shrinks for it).
-    void wantClientHeight(int pixels);
+    // What a sizable window must show whole (the multi window's page): its size in pixels at a
+    // zoom. The window opens large enough for it, and where the screen's available area cannot
+    // hold it at the user's zoom, the window is drawn at the largest zoom at which it can (never
+    // with its texts smaller on the screen than at the designed size).
+    void setContentMeasure(std::function<QSize(double zoom)> measure) { m_contentAt = std::move(measure); }
+    // The content changed: the window grows, or zooms out, where it no longer holds it.
+    void contentChanged();
     // The picture a picture box shows, as its host path; empty for none.
     QString shownPicture(const std::string& control) const;
 
@@ -97,6 +105,8 @@ private:
     void applyPictureBox(const Control& c, QLabel* l);
     void applyItems(const Control& c, QComboBox* combo);
     void applyPicture(const Control& c, QLabel* label);
+    void keepFocusInSight(QWidget* w, const QSize& client);
+    void keepFocusInSight();
     void updateDatePanel();
     void placeFirstTime();
     // Moves the window up and left as far as needed for its frame to lie inside the screen's
@@ -106,7 +116,10 @@ private:
     // What the desktop's frame adds to the window's size: known once shown, guessed before.
     QSize frameExtra() const;
     // The window's size at a zoom: the client area and the menu and status bars.
-    QSize outerSizeAt(double zoom);
+    // With `content`, what the window needs at least to hold its content whole.
+    QSize outerSizeAt(double zoom, QSize* content = nullptr);
+    // The smallest zoom the window zooms out to for its content.
+    double leastFitZoom() const;
     void applyZoom(double zoom);
     void addZoomItems();
     void coreCall(const std::function<void()>& call);
@@ -125,7 +138,7 @@ private:
     QWidget* m_pendingFocus = nullptr;
     std::set<int> m_dirtyPanels;
     double m_zoom = 1.0;
-    int m_wantedClientHeight = 0;
+    std::function<QSize(double)> m_contentAt;
     bool m_captionDirty = true;
     bool m_shownOnce = false;
     bool m_unloaded = false;

@@ -8,6 +8,7 @@
 #include "qt_keys.h"
 #include "qt_printer.h"
 #include "qt_text.h"
+#include "window_fit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,6 +40,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace melodrion {
 
@@ -203,7 +205,7 @@ void QtPlatform::stepZoom(int direction)
         return;
     m_settings.setZoomPercent(percent);
     for (auto& [form, window] : m_windows)
-        if (window->zoomable())
+        if (window->followsZoom())
             window->zoomChanged();
 }
 
@@ -436,6 +438,22 @@ int titleWidthOnScreen(const QWidget& box, int atLeast = 0)
     return width;
 }
 
+// A box's texts at the zoom of the window it stands over (the user's zoom over none), as large as
+// that window's.
+void zoomLikeItsWindow(QWidget& box, double userZoom)
+{
+    const auto* owner = dynamic_cast<const FormWindow*>(box.parentWidget());
+    const double zoom = owner ? owner->zoom() : userZoom;
+    if (zoom == 1.0)
+        return;
+    QFont font = box.font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * zoom))));
+    else
+        font.setPointSizeF(font.pointSizeF() * zoom);
+    box.setFont(font);
+}
+
 // A message box sizes itself to its text alone; a spacer across its grid's last row makes it at
 // least as wide as its title, within the screen.
 void widenToTitle(QMessageBox& box)
@@ -451,13 +469,57 @@ void widenToTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
+// A question over a page stands where it hides none of the page's key column (the "Opus No" at
+// the right of each entry): below the page's last line where the window has room for it there,
+// else at the window's lower left corner.
+void placeBesideThePage(QWidget& box, QScrollArea& page)
+{
+    box.adjustSize();
+    QWidget* window = page.window();
+    const QSize frame = box.frameGeometry().size() - box.geometry().size();
+    const QSize outer = box.size() + (frame.isValid() ? frame : QSize()) + QSize(8, 32);
+    const QWidget* lines = page.widget();
+    const QPoint pageTop = lines->mapToGlobal(QPoint(0, 0));
+    const int pageBottom = std::min(pageTop.y() + lines->minimumHeight(), page.viewport()->mapToGlobal(QPoint(0, page.viewport()->height())).y());
+    const QRect view(page.viewport()->mapToGlobal(QPoint(0, 0)), page.viewport()->size());
+    QPoint at;
+    if (view.bottom() - pageBottom >= outer.height() + 4)
+        at = QPoint(view.center().x() - outer.width() / 2, pageBottom + 4);
+    else
+        at = QPoint(view.left(), view.bottom() - outer.height());
+    if (const QScreen* screen = window->screen())
+        at = keptInside(QRect(at, outer), screen->availableGeometry());
+    box.move(at);
+}
+
 // While a question waits over a window whose drawing is taller than its view (a page of the multi
 // window on a small screen), the keys that page through a text and the mouse wheel, given to the
 // question, scroll the drawing: every line of the page can be read before it is answered.
 class PageScroller : public QObject {
 public:
     // Sees the keys and wheel turns of every widget of the box (the focused button gets them).
-    PageScroller(QWidget* box, QScrollArea* page) : QObject(box), m_box(box), m_page(page) { qApp->installEventFilter(this); }
+    PageScroller(QWidget* box, QScrollArea* page) : QObject(box), m_box(box), m_page(page)
+    {
+        qApp->installEventFilter(this);
+        // The window under a question takes no mouse: where the page is taller than its view, the
+        // box has a scroll bar of its own that moves it.
+        QScrollBar* pageBar = page->verticalScrollBar();
+        auto* grid = qobject_cast<QGridLayout*>(box->layout());
+        if (pageBar->maximum() <= 0 || !grid)
+            return;
+        auto* bar = new QScrollBar(Qt::Vertical, box);
+        bar->setObjectName(QStringLiteral("pageScroll"));
+        bar->setAccessibleName(QStringLiteral("Page"));
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setRange(pageBar->minimum(), pageBar->maximum());
+        bar->setSingleStep(pageBar->singleStep());
+        bar->setPageStep(pageBar->pageStep());
+        bar->setValue(pageBar->value());
+        connect(bar, &QScrollBar::valueChanged, pageBar, &QScrollBar::setValue);
+        connect(pageBar, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+        connect(pageBar, &QScrollBar::rangeChanged, bar, &QScrollBar::setRange);
+        grid->addWidget(bar, 0, grid->columnCount(), grid->rowCount(), 1);
+    }
     ~PageScroller() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -465,16 +527,21 @@ protected:
     {
         if (!m_page || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_box)
             return false;
-        QScrollBar* bar = m_page->verticalScrollBar();
+        QScrollBar* down = m_page->verticalScrollBar();
+        QScrollBar* across = m_page->horizontalScrollBar();
         if (event->type() == QEvent::Wheel) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
-            bar->setValue(bar->value() - wheel->angleDelta().y() / 120 * 3 * bar->singleStep());
+            const bool sideways = wheel->angleDelta().x() != 0 || (wheel->modifiers() & Qt::ShiftModifier);
+            QScrollBar* bar = sideways ? across : down;
+            const int turn = wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
+            bar->setValue(bar->value() - turn / 120 * 3 * bar->singleStep());
             return true;
         }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        QScrollBar* bar = down;
         switch (key->key()) {
         case Qt::Key_Up: action = QAbstractSlider::SliderSingleStepSub; break;
         case Qt::Key_Down: action = QAbstractSlider::SliderSingleStepAdd; break;
@@ -482,8 +549,13 @@ protected:
         case Qt::Key_PageDown: action = QAbstractSlider::SliderPageStepAdd; break;
         case Qt::Key_Home: action = QAbstractSlider::SliderToMinimum; break;
         case Qt::Key_End: action = QAbstractSlider::SliderToMaximum; break;
+        // Left and right move between the buttons, unless the page is wider than its view.
+        case Qt::Key_Left: action = QAbstractSlider::SliderSingleStepSub; bar = across; break;
+        case Qt::Key_Right: action = QAbstractSlider::SliderSingleStepAdd; bar = across; break;
         default: return false;
         }
+        if (bar == across && across->maximum() == 0)
+            return false;
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept(); // the key is ours, not a button's shortcut
             return true;
@@ -521,6 +593,7 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
     }
     QMessageBox box(qIcon, qtText(title), qtLines(prompt), QMessageBox::NoButton, dialogParent());
     box.setWindowFlags(OneQuestionFrame);
+    zoomLikeItsWindow(box, zoom());
     box.setTextFormat(Qt::PlainText);
     std::vector<QAbstractButton*> made;
     for (auto& [button, result] : order)
@@ -549,9 +622,20 @@ MsgResult QtPlatform::showMessage(const std::string& prompt, MsgButtons buttons,
         });
     }
     widenToTitle(box);
+    // A screen reader names the box by its title, the program's name: what it says is its message,
+    // and over a page of the multi window, the page it asks about.
+    QString description = qtLines(prompt);
     if (QWidget* parent = box.parentWidget())
-        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll")))
+        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll"))) {
             new PageScroller(&box, page);
+            const QString rows = page->widget() ? page->widget()->property("pageRows").toString() : QString();
+            if (!rows.isEmpty())
+                description += QStringLiteral("\nThe page it asks about: ") + rows;
+        }
+    box.setAccessibleDescription(description);
+    if (QWidget* parent = box.parentWidget())
+        if (auto* page = parent->findChild<QScrollArea*>(QStringLiteral("drawingScroll")); page && page->widget())
+            placeBesideThePage(box, *page);
     if (buttons == MsgButtons::OK)
         box.setEscapeButton(made[0]);
     else if (buttons == MsgButtons::OKCancel || buttons == MsgButtons::YesNoCancel)
@@ -569,9 +653,11 @@ std::string QtPlatform::askText(const std::string& prompt, const std::string& ti
 {
     QInputDialog dialog(dialogParent());
     dialog.setWindowFlags(OneQuestionFrame);
+    zoomLikeItsWindow(dialog, zoom());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(qtText(title));
     dialog.setLabelText(qtLines(prompt));
+    dialog.setAccessibleDescription(qtLines(prompt));
     dialog.setTextValue(QString());
     // Wide enough for the whole title and every line of the prompt, within the screen.
     dialog.adjustSize();
@@ -614,6 +700,7 @@ std::string QtPlatform::fileDialog(DialogKind kind, const std::string& title, co
     // The desktop's own dialog where it has one (a GNOME, KDE or portal platform theme), Qt's
     // otherwise: title, filter, initial name and the overwrite question reach both alike.
     QFileDialog dialog(dialogParent(), qtText(title));
+    zoomLikeItsWindow(dialog, zoom());
     dialog.setNameFilter(qtFilter(qtText(filter)));
     if (kind == DialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

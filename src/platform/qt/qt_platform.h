@@ -69,6 +69,7 @@ public:
     void focusChanged(Form&, const Control&) override;
     void timersChanged(Form&) override;
     void programEnded() override;
+    void runLongWork(const std::string& title, const std::function<void(WorkProgress&)>& work) override; // long_work.cpp
 
     MsgResult showMessage(const std::string& prompt, MsgButtons buttons, MsgIcon icon, const std::string& title,
                           bool secondDefault) override;

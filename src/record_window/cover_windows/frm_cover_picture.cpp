@@ -20,6 +20,8 @@ Control pictureBox(const char* name, Rect r)
     c.kind = ControlKind::Image;
     c.rect = r;
     c.stretch = true;
+    // The enlarged cover is the picture itself: never blown up past its pixels.
+    c.growsPicture = false;
     return c;
 }
 
@@ -47,7 +49,8 @@ FrmCoverPicture::FrmCoverPicture(Application& app, std::string name) : Form(app,
     setSize(10485, 9960);
     setCaption(CoverWindowCaption);
     addControl(pictureBox(WidePicture, {120, 120, 10095, 8055})).accessibleName = "Cover picture";
-    addControl(pictureBox(TallPicture, {0, 0, 6855, 9615})).accessibleName = "Cover picture";
+    // The tall picture's box takes the whole client area, so that the picture stands centred in it.
+    addControl(pictureBox(TallPicture, {0, 0, 10395, 9615})).accessibleName = "Cover picture";
     addControl(copyButton(CopyWideButton, {9000, 9000, 1215, 615}));
     addControl(copyButton(CopyTallButton, {9480, 8280, 735, 1335}));
     onClick(CopyWideButton, [this] { copyCoverPicture(*this, WidePicture); });
