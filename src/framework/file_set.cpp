@@ -407,7 +407,7 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
         fail(target, errno);
     if (!S_ISREG(st.st_mode))
         failNotAFile(target, st.st_mode);
-    out->m_kept = st.st_size;
+    out->m_kept = out->m_synced = st.st_size;
     out->m_version = FileVersion::ofOpen(fd);
     // The record's item for the file, up to its length, made once: a search rewrites it every page.
     std::string item(1, 'F');
@@ -469,8 +469,17 @@ void AppendSet::commitParts(bool sync)
     try {
         for (auto& f : m_files) {
             f->flush();
-            if (sync && steps::fsync(f->m_fd, f->m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
+            if (!sync)
+                continue;
+            // A file that holds nothing new since its last sync (an empty one just made, say) needs
+            // none: syncing it would only wait for whatever other programs have written to the disk.
+            const off_t end = ::lseek(f->m_fd, 0, SEEK_END);
+            if (end >= 0 && end == f->m_synced)
+                continue;
+            if (steps::fsync(f->m_fd, f->m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
                 fail(f->m_target, errno);
+            if (end >= 0)
+                f->m_synced = end;
         }
         std::vector<off_t> kept;
         for (auto& f : m_files) {

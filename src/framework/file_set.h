@@ -89,6 +89,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0, m_held = 0;
     off_t m_kept = 0;      // appends: the length the file had before this set's uncommitted bytes
+    off_t m_synced = 0;    // appends: the length as last synced (what the file held before counts as synced)
     off_t m_written = 0, m_handed = 0; // bytes written, and those handed to the disk early
     bool m_created = false; // appends: the file did not exist before
     FileVersion m_version;  // prepared files: the complete file; appends: the file itself
