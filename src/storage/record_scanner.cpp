@@ -9,6 +9,39 @@
 
 namespace melodrion {
 
+RecordMapping::~RecordMapping() { ::munmap(const_cast<char*>(bytes), length); }
+
+namespace {
+
+// The file's mapping, when it reaches byte `end`: the one the scanners share, or, when the file
+// has grown past it, a new one of the whole file as it is now. Null when the system cannot map it.
+std::shared_ptr<const RecordMapping> mappingTo(const RecordFile& file, std::shared_ptr<const RecordMapping>& shared,
+                                               std::mutex& lock, std::uint64_t end)
+{
+    const std::lock_guard hold(lock);
+    if (shared && shared->length >= end)
+        return shared;
+    const std::uint64_t length = file.length();
+    if (length < end)
+        return nullptr;
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.descriptor(), 0);
+    if (map == MAP_FAILED)
+        return nullptr;
+    // In large pieces: a fault then reads 2 MB of a file not yet in the system's cache at once, and
+    // maps as much of one that is, in place of a page of 4 KB at a time. (Advice to read ahead
+    // costs more here: the system reads it a page at a time.)
+    ::madvise(map, length, MADV_HUGEPAGE);
+    try {
+        shared = std::make_shared<const RecordMapping>(static_cast<const char*>(map), length);
+    } catch (...) {
+        ::munmap(map, length);
+        return nullptr;
+    }
+    return shared;
+}
+
+} // namespace
+
 RecordScanner::RecordScanner(const RecordFile& file) : m_file(file)
 {
     const std::lock_guard lock(m_file.m_scannersLock);
@@ -17,19 +50,10 @@ RecordScanner::RecordScanner(const RecordFile& file) : m_file(file)
 
 RecordScanner::~RecordScanner()
 {
-    unmap();
+    m_map.reset();
     const std::lock_guard lock(m_file.m_scannersLock);
     auto& s = m_file.m_scanners;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
-}
-
-void RecordScanner::unmap()
-{
-    if (m_map) {
-        ::munmap(m_map, m_mapSize);
-        m_map = nullptr;
-        m_mapSize = 0;
-    }
 }
 
 void RecordScanner::forget()
@@ -47,13 +71,13 @@ void RecordScanner::keepAsRead()
     if (!m_map)
         return;
     m_copy.assign(m_base, m_base + static_cast<std::size_t>(m_end - m_first) * RecordLength);
-    unmap();
+    m_map.reset();
     m_base = m_copy.data();
 }
 
 void RecordScanner::fill(std::int32_t first)
 {
-    unmap();
+    m_map.reset();
     m_base = nullptr;
     m_first = m_end = 0;
     if (first < 1)
@@ -78,15 +102,10 @@ void RecordScanner::fill(std::int32_t first)
     const bool near = first >= from && first - from < NearEntries;
     const auto entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, near ? EntriesPerBlock : PieceEntries));
     if (near) {
-        static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-        const std::uint64_t start = at - at % page;
-        const std::size_t span = static_cast<std::size_t>(at - start) + entries * RecordLength;
-        void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED, m_file.descriptor(), static_cast<off_t>(start));
-        if (map != MAP_FAILED) {
-            m_map = map;
-            m_mapSize = span;
-            m_base = static_cast<const char*>(map) + (at - start);
-        }
+        const std::uint64_t end = at + entries * RecordLength;
+        m_map = mappingTo(m_file, m_file.m_mapping, m_file.m_scannersLock, end);
+        if (m_map)
+            m_base = m_map->bytes + at;
     }
     if (!m_base) {
         // The few entries of a far jump, or a block of a file the system cannot map.
