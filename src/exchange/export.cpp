@@ -2,6 +2,7 @@
 
 #include "delimited.h"
 #include "ordered_work.h"
+#include "parts_walk.h"
 #include "search/match.h"
 #include "storage/record_scanner.h"
 #include "text.h"
@@ -126,37 +127,6 @@ struct Job {
     std::int32_t first, last;
 };
 
-// Scanners for the workers. A scanner tells its record file when it comes and goes, which is
-// not done from several threads at once: they are all made and dropped by the calling thread,
-// and the workers only borrow them.
-class ScannerPool {
-public:
-    ScannerPool(const RecordFile& file, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            m_all.push_back(std::make_unique<RecordScanner>(file));
-        for (auto& s : m_all)
-            m_free.push_back(s.get());
-    }
-    RecordScanner& take()
-    {
-        std::lock_guard lock(m_mutex);
-        RecordScanner* s = m_free.back();
-        m_free.pop_back();
-        return *s;
-    }
-    void give(RecordScanner& s)
-    {
-        s.forget();
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(&s);
-    }
-
-private:
-    std::vector<std::unique_ptr<RecordScanner>> m_all;
-    std::vector<RecordScanner*> m_free;
-    std::mutex m_mutex;
-};
 struct Rows {
     std::string text;
     std::int64_t rows = 0;
