@@ -50,10 +50,26 @@ RecordScanner::RecordScanner(const RecordFile& file) : m_file(file)
 
 RecordScanner::~RecordScanner()
 {
-    m_map.reset();
+    letGo();
     const std::lock_guard lock(m_file.m_scannersLock);
     auto& s = m_file.m_scanners;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
+}
+
+void RecordScanner::letGo()
+{
+    if (!m_map)
+        return;
+    // The block walked is let go of in this program's memory (the system's cache keeps it, and a
+    // scanner still reading there sees it again from there), so that the memory a walk holds does
+    // not grow with the file. Whole pieces of 2 MB only, as the mapping is read.
+    constexpr std::uint64_t Piece = 2 << 20;
+    const auto from = static_cast<std::uint64_t>(m_base - m_map->bytes) / Piece * Piece;
+    const auto to = (static_cast<std::uint64_t>(m_base - m_map->bytes) +
+                     static_cast<std::uint64_t>(m_end - m_first) * RecordLength) / Piece * Piece;
+    if (to > from)
+        ::madvise(const_cast<char*>(m_map->bytes) + from, to - from, MADV_DONTNEED);
+    m_map.reset();
 }
 
 void RecordScanner::forget()
@@ -77,7 +93,7 @@ void RecordScanner::keepAsRead()
 
 void RecordScanner::fill(std::int32_t first)
 {
-    m_map.reset();
+    letGo();
     m_base = nullptr;
     m_first = m_end = 0;
     if (first < 1)

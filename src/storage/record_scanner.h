@@ -81,6 +81,8 @@ private:
     void fill(std::int32_t first);
     // Called before the file is written: the block held becomes a copy of its own.
     void keepAsRead();
+    // Drops the mapped block held.
+    void letGo();
 
     const RecordFile& m_file;
     const char* m_base = nullptr;
