@@ -209,7 +209,9 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     // the rows before, so every object but the very first begins with one, and the first row
     // written is put right when it is handed on.
     std::int64_t rows = 0;
-    const unsigned workers = exchangeWorkers();
+    // The rows are made on many threads when the file is in the system's cache; one that must be
+    // read from the disk comes in faster through a few.
+    const unsigned workers = RecordScanner::cachedShare(file) < 0.9 ? walkWorkers() : exchangeWorkers();
     ScannerPool scanners(file, workers);
     auto format1 = [&](Job& job, Rows& r) {
         RecordScanner& scanner = scanners.take();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace melodrion {
@@ -41,6 +42,27 @@ std::shared_ptr<const RecordMapping> mappingTo(const RecordFile& file, std::shar
 }
 
 } // namespace
+
+double RecordScanner::cachedShare(const RecordFile& file)
+{
+    // cachestat(2), of Linux 6.5 on; the headers of older systems do not name it.
+    struct Range {
+        std::uint64_t offset, length;
+    };
+    struct Stat {
+        std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
+    };
+    constexpr long CachestatCall = 451;
+    const std::uint64_t length = file.length();
+    if (length == 0)
+        return 1;
+    const Range range{0, length};
+    Stat stat{};
+    if (::syscall(CachestatCall, file.descriptor(), &range, &stat, 0) != 0)
+        return 1;
+    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return std::min(1.0, static_cast<double>(stat.cache) / static_cast<double>((length + page - 1) / page));
+}
 
 RecordScanner::RecordScanner(const RecordFile& file) : m_file(file)
 {

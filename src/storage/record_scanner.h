@@ -71,6 +71,11 @@ public:
     static constexpr std::int32_t NearEntries = 512;
     static constexpr std::int32_t PieceEntries = 8;
 
+    // How much of the file the system's cache holds, from 0 to 1; 1 when the system cannot tell.
+    // A walk of a file that must come from the disk does better on fewer threads: many threads
+    // bringing pages in at once mostly wait for one another.
+    static double cachedShare(const RecordFile& file);
+
 private:
     friend class RecordFile;
     static void prefetchEntry(const char* e)
