@@ -84,11 +84,16 @@ void RecordScanner::letGo()
         return;
     // The block walked is let go of in this program's memory (the system's cache keeps it, and a
     // scanner still reading there sees it again from there), so that the memory a walk holds does
-    // not grow with the file. Whole pieces of 2 MB only, as the mapping is read.
+    // not grow with the file. In whole pieces of 2 MB, as the mapping is read: the pieces at both
+    // ends go too, though a scanner beside this one may be reading there (it finds them again),
+    // since what it read there before this one lets go is let go of by nobody else.
     constexpr std::uint64_t Piece = 2 << 20;
-    const auto from = static_cast<std::uint64_t>(m_base - m_map->bytes) / Piece * Piece;
-    const auto to = (static_cast<std::uint64_t>(m_base - m_map->bytes) +
-                     static_cast<std::uint64_t>(m_end - m_first) * RecordLength) / Piece * Piece;
+    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = static_cast<std::uint64_t>(m_base - m_map->bytes);
+    const std::uint64_t from = start / Piece * Piece;
+    const std::uint64_t to = std::min((start + static_cast<std::uint64_t>(m_end - m_first) * RecordLength + Piece - 1) /
+                                          Piece * Piece,
+                                      (m_map->length + page - 1) / page * page);
     if (to > from)
         ::madvise(const_cast<char*>(m_map->bytes) + from, to - from, MADV_DONTNEED);
     m_map.reset();
