@@ -92,7 +92,8 @@ int main(int argc, char** argv)
     const fs::path& folder = start.folder;
     if (::chdir(folder.c_str()) != 0)
         return fail("cannot open the catalogue folder " + folder.string());
-    melodrion::takeUpCatalogue(folder);
+    // The window takes the catalogue's lock as it loads, and settles what a killed run left then.
+    melodrion::takeUpCatalogue(folder, {}, melodrion::CatalogueAccess::Window);
 
     // The about box's System Info button starts the tool the registry names; ours unless the user
     // named another.

@@ -105,13 +105,17 @@ int main(int argc, char** argv)
     const SortBy by = std::strcmp(argv[2], "composer") == 0 ? SortBy::Composer : SortBy::Identity;
     try {
         const std::filesystem::path file = std::filesystem::absolute(argv[3]);
-        melodrion::takeUpCatalogue(file.parent_path(), file);
+        // Held for the whole rewrite; the window's own re-sort job finds it handed down.
+        const auto lock = melodrion::takeUpCatalogue(file.parent_path(), file, melodrion::CatalogueAccess::Write);
         Progress progress(argv[3], argv[2]);
         melodrion::resortRecordFile(argv[3], by,
                                     [&](melodrion::ResortStage stage, std::uint64_t done, std::uint64_t total) {
                                         progress.tell(stage, done, total);
                                     });
         progress.ended();
+    } catch (const melodrion::CatalogueBusy& e) {
+        std::cerr << "melodrion-resort: " << e.what() << ": not sorted, the file is left as it was\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "melodrion-resort: " << e.what() << " (the file is left as it was)\n";
         return 1;

@@ -68,8 +68,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(driveRoot, ec);
 
-    // The catalogue is the current folder's; what a killed run left is settled before it is read.
-    melodrion::takeUpCatalogue(std::filesystem::current_path(ec));
+    // The catalogue is the current folder's. The record window takes its lock as it loads, and
+    // what a killed run left is settled then, before anything is read.
+    melodrion::takeUpCatalogue(std::filesystem::current_path(ec), {}, melodrion::CatalogueAccess::Window);
 
     melodrion::ScriptPlatform platform(std::cout);
     platform.setRegistryFile(melodrion::registryFileFor(driveRoot).string());

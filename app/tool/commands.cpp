@@ -172,6 +172,9 @@ int runImport(const Request& r)
             throw UsageError("--delimiter: only a CSV has a delimiter to name (TSV is separated by tabs)");
         o.delimiter = delimiterNamed(*r.delimiter);
     }
+    if (r.tsvEscapes && o.format != Format::Tsv)
+        throw UsageError("--tsv-escapes: only a TSV holds such escapes (a CSV quotes its values instead)");
+    o.tsvEscapes = r.tsvEscapes;
     InputText::Options inputOptions;
     if (r.encoding) {
         inputOptions.encoding = encodingNamed(*r.encoding);
@@ -308,20 +311,43 @@ int runStats(const Request& r)
     const std::string& what = r.statsBy;
     if (r.format == "json") {
         nlohmann::ordered_json j = nlohmann::ordered_json::array();
-        for (const auto& g : stats.groups)
-            j.push_back({{what, codepage::toUtf8(g.key)}, {"entries", g.entries}, {"media", g.media}});
-        nlohmann::ordered_json all{{"by", what}, {"entries", stats.entries}, {"media", stats.media}, {"groups", j}};
-        std::cout << all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        // The groups one at a time, in the layout a whole document dumped with an indent has, so
+        // that any number of groups goes out in little memory.
+        nlohmann::ordered_json all{{"by", what}, {"entries", stats.entries}, {"media", stats.media}};
+        std::string head = all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        head.pop_back(); // the closing brace
+        while (!head.empty() && head.back() == '\n')
+            head.pop_back();
+        std::cout << head << ",\n  \"groups\": [";
+        bool first = true;
+        stats.groups.forEach([&](const StatsGroup& g) {
+            const nlohmann::ordered_json one{
+                {what, codepage::toUtf8(g.key)}, {"entries", g.entries}, {"media", g.media}};
+            std::string text = one.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+            std::string indented = "    ";
+            for (char c : text) {
+                indented += c;
+                if (c == '\n')
+                    indented += "    ";
+            }
+            std::cout << (first ? "\n" : ",\n") << indented;
+            first = false;
+        });
+        std::cout << (first ? "]\n}\n" : "\n  ]\n}\n");
     } else if (r.format == "csv") {
         std::string out = what + ",entries,media\r\n";
-        for (const auto& g : stats.groups) {
+        stats.groups.forEach([&](const StatsGroup& g) {
             appendDelimitedValue(out, g.key, ',');
             out += ',';
             out += std::to_string(g.entries);
             out += ',';
             out += std::to_string(g.media);
             out += "\r\n";
-        }
+            if (out.size() >= (1 << 16)) {
+                std::cout << out;
+                out.clear();
+            }
+        });
         std::cout << out;
     } else {
         // A table for reading: the names as wide as the widest, the counts right-aligned.
@@ -334,19 +360,18 @@ int runStats(const Request& r)
         auto padded = [](const std::string& text, std::size_t width) {
             return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
         };
-        std::vector<std::string> names;
+        // The groups are walked twice, for the widest name and then for the lines, so that they
+        // need not all be held.
+        auto nameOf = [](const StatsGroup& g) { return g.key.empty() ? "(none)" : printable(codepage::toUtf8(g.key)); };
         std::size_t width = std::max(what.size(), std::string_view("total").size());
-        for (const auto& g : stats.groups) {
-            names.push_back(g.key.empty() ? "(none)" : codepage::toUtf8(g.key));
-            width = std::max(width, shownWidth(names.back()));
-        }
+        stats.groups.forEach([&](const StatsGroup& g) { width = std::max(width, shownWidth(nameOf(g))); });
         auto line = [&](const std::string& name, const std::string& entries, const std::string& media) {
             std::cout << name << std::string(width - shownWidth(name), ' ') << "  " << padded(entries, 9) << "  "
                       << padded(media, 9) << '\n';
         };
         line(what, "entries", "media");
-        for (std::size_t i = 0; i < names.size(); ++i)
-            line(names[i], std::to_string(stats.groups[i].entries), std::to_string(stats.groups[i].media));
+        stats.groups.forEach(
+            [&](const StatsGroup& g) { line(nameOf(g), std::to_string(g.entries), std::to_string(g.media)); });
         line("total", std::to_string(stats.entries), std::to_string(stats.media));
     }
     return 0;

@@ -27,6 +27,7 @@ struct Request {
     bool bom = false;
     std::string input;
     bool replace = false, dryRun = false, strict = false, allowEmpty = false, skipDuplicates = false;
+    bool tsvEscapes = false;
     std::string sortBy;
     std::string statsBy;
 };

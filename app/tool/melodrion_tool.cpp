@@ -81,7 +81,11 @@ int main(int argc, char** argv)
 
     const std::vector<std::string> formats{"csv", "tsv", "json", "jsonl"};
     auto* exp = app.add_subcommand("export", "Writes every entry as a row of CSV, TSV, JSON or JSON Lines (UTF-8)");
-    exp->add_option("--format", r.format, "csv (the default), tsv, json or jsonl")->check(CLI::IsMember(formats));
+    exp->add_option("--format", r.format,
+                    "csv (the default), tsv, json or jsonl; tsv writes a tab, line break or backslash in a value as "
+                    "\\t, \\n, \\r or \\\\, read back by import --tsv-escapes; a zero byte goes out as U+2400 in every "
+                    "format and comes back in as one")
+        ->check(CLI::IsMember(formats));
     exp->add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
     exp->add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
     exp->add_option("--title", r.title, "only the entries whose title holds TEXT (case kept)");
@@ -99,6 +103,9 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember(formats));
     imp->add_option("--delimiter", r.delimiter,
                     "CSV: the sign between values: , ; tab or | (default: a sep= first line, else the header row's)");
+    imp->add_flag("--tsv-escapes", r.tsvEscapes,
+                  "TSV: \\t, \\n, \\r and \\\\ stand for a tab, line break or backslash, as export --format tsv "
+                  "writes them (by default a backslash is read as it stands, as spreadsheets mean it)");
     imp->add_option("--encoding", r.encoding,
                     "utf-8 (the default; UTF-16 is told by its byte-order mark), utf-16, windows-1253, windows-1252 "
                     "or latin-1");
@@ -163,9 +170,21 @@ int main(int argc, char** argv)
     }
 
     try {
-        // What a killed run left unfinished is settled before the record file is read.
+        // What a killed run left unfinished is settled before the record file is read. The
+        // commands that write hold the catalogue's lock for their whole run; a window or another
+        // writer holding it makes them refuse, saying which.
         const std::filesystem::path file = std::filesystem::absolute(r.file);
-        melodrion::takeUpCatalogue(file.parent_path(), file);
+        const bool writes = sort->parsed() || (imp->parsed() && !r.dryRun);
+        std::unique_ptr<melodrion::CatalogueLock> lock;
+        try {
+            lock = melodrion::takeUpCatalogue(file.parent_path(), file,
+                                              writes ? melodrion::CatalogueAccess::Write
+                                                     : melodrion::CatalogueAccess::Read);
+        } catch (const melodrion::CatalogueBusy& e) {
+            std::fprintf(stderr, "melodrion-tool: %s: %s refused, nothing was written\n", e.what(),
+                         sort->parsed() ? "sort" : r.replace ? "import --replace" : "import");
+            return ExitFailed;
+        }
         const int status = info->parsed()    ? runInfo(r)
                            : exp->parsed()   ? runExport(r)
                            : imp->parsed()   ? runImport(r)

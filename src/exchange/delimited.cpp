@@ -95,7 +95,8 @@ DelimitedReader::DelimitedReader(std::string_view text, char separator, bool who
 }
 
 DelimitedReader::DelimitedReader(std::string_view text, const Dialect& dialect, bool whole)
-    : m_text(text), m_separator(dialect.separator), m_quoting(dialect.quoting), m_lineEnd(dialect.lineEnd)
+    : m_text(text), m_separator(dialect.separator), m_quoting(dialect.quoting), m_escapes(dialect.escapes),
+      m_lineEnd(dialect.lineEnd)
 {
     if (whole && m_text.substr(0, 3) == "\xEF\xBB\xBF") // the byte-order mark some spreadsheets begin with
         m_pos = 3;
@@ -122,6 +123,8 @@ bool DelimitedReader::next(std::vector<std::string_view>& values, std::deque<std
             return 0;
         if (s[p] == eol)
             return eol == '\r' && p + 1 < n && s[p + 1] == '\n' ? 2 : 1;
+        if (s[p] == '\r' && p + 1 == n) // a last line ended by a carriage return alone
+            return 1;
         return s[p] == '\r' && p + 1 < n && s[p + 1] == '\n' ? 2 : 0;
     };
     // Empty lines are no rows.
@@ -168,16 +171,22 @@ bool DelimitedReader::next(std::vector<std::string_view>& values, std::deque<std
             }
             if (m_pos < n && s[m_pos] != sep && lineEndAt(m_pos) == 0)
                 throw syntaxError(m_line, "text after the closing quote of a value");
+            if (m_pos + 1 == n && s[m_pos] == '\r' && eol == '\n')
+                ++m_loneCarriageReturns;
         } else {
             const std::size_t from = m_pos;
             m_pos = endOfUnquoted(s, m_pos, n, sep, eol);
             std::size_t to = m_pos;
-            if (to < n && s[to] == '\n' && to > from && s[to - 1] == '\r')
+            if (to < n && s[to] == '\n' && to > from && s[to - 1] == '\r') {
                 --to;
+            } else if (to == n && to > from && s[to - 1] == '\r' && eol == '\n') {
+                --to;
+                ++m_loneCarriageReturns;
+            }
             if (to - from > MaxValueBytes)
                 throw syntaxError(m_line, "a value longer than 1 MiB");
             const std::string_view value(s + from, to - from);
-            if (!m_quoting && value.find('\\') != std::string_view::npos) {
+            if (m_escapes && value.find('\\') != std::string_view::npos) {
                 std::string& plain = unquoted.emplace_back();
                 for (std::size_t i = 0; i < value.size(); ++i) {
                     const char c = value[i];

@@ -24,8 +24,9 @@ void appendTsvValue(std::string& out, std::string_view cp1253);
 // How the rows of one input are laid out.
 struct Dialect {
     char separator = ',';
-    bool quoting = true;  // false: TSV, whose values hold backslash escapes instead
+    bool quoting = true;  // false: TSV, without quotes
     char lineEnd = '\n'; // '\r' for a text whose lines end in a carriage return alone
+    bool escapes = false; // TSV: \t, \n, \r and \\ stand for a tab, line break or backslash
 };
 
 // Reads such rows from UTF-8 text held whole in memory. Rows may end in CR LF or LF (or, with a
@@ -61,6 +62,9 @@ public:
     std::int64_t emptyLines() const { return m_emptyLines; }
     // Those at the end of the text, not counted above (the text may be a part of a longer one).
     std::int64_t trailingEmptyLines() const { return m_trailingEmptyLines; }
+    // Carriage returns alone at the very end of a text whose lines end in line feeds, read as the
+    // last line's end instead of being kept in its last value.
+    std::int64_t loneCarriageReturns() const { return m_loneCarriageReturns; }
 
     // Longer values are refused, so that a quote left open cannot take in the rest of a large file.
     static constexpr std::size_t MaxValueBytes = 1 << 20;
@@ -70,8 +74,9 @@ private:
     std::size_t m_pos = 0;
     char m_separator;
     bool m_quoting = true;
+    bool m_escapes = false;
     char m_lineEnd = '\n';
-    std::int64_t m_line = 1, m_rowLine = 0, m_emptyLines = 0, m_trailingEmptyLines = 0;
+    std::int64_t m_line = 1, m_rowLine = 0, m_emptyLines = 0, m_trailingEmptyLines = 0, m_loneCarriageReturns = 0;
 };
 
 } // namespace melodrion::exchange

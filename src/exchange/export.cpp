@@ -33,7 +33,10 @@ std::size_t fieldLength(const char* field, std::size_t width)
             break;
         width -= 8;
     }
-    return trimmedLength(field, width);
+    // Zero bytes stay: they go out as their sign and come back in.
+    while (width > 0 && field[width - 1] == ' ')
+        --width;
+    return width;
 }
 
 // Whether a field may go out as it stands: ASCII without control characters, quotes, the
@@ -78,6 +81,7 @@ void appendJsonString(std::string& out, const char* field, std::size_t length)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
+        case '\0': out += "\xE2\x90\x80"; break; // the zero byte's sign, as in every format
         default:
             out += "\\u00";
             out += Hex[c >> 4];
@@ -198,6 +202,9 @@ void appendRow(std::string& out, const char* e, std::int32_t n, Format format)
 std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& options, Sink& out, Progress* progress)
 {
     const std::int32_t count = RecordFile::countFor(file.length(), false);
+    const std::uint64_t lastBytes =
+        count > 0 ? file.length() - static_cast<std::uint64_t>(count - 1) * RecordLength : 0;
+    const std::size_t partialBytes = lastBytes < RecordLength ? static_cast<std::size_t>(lastBytes) : 0;
     if (progress)
         progress->total = count;
     const std::vector<Probe> probes = filterProbes(options);
@@ -223,6 +230,12 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
         r.text.reserve(static_cast<std::size_t>(job.last - job.first + 1) * 200);
         for (std::int32_t n = job.first; n <= job.last; ++n) {
             const char* e = scanner.entry(n);
+            char partial[RecordLength];
+            if (n == count && partialBytes != 0) { // what the file lacks is no zero byte of the entry
+                std::memcpy(partial, e, RecordLength);
+                std::memset(partial + partialBytes, ' ', RecordLength - partialBytes);
+                e = partial;
+            }
             if (!probes.empty() && !entryMatches(e, probes))
                 continue;
             if (r.text.capacity() - r.text.size() < MaxRowBytes)

@@ -106,10 +106,12 @@ std::optional<ColumnMap> presetColumns(std::string_view program)
         return m;
     }
     if (program == "tellico") {
-        // Title,Artist,Album/Label... as Tellico's CSV export heads a music collection's columns.
+        // Tellico heads its CSV export with the field titles of the collection; a music
+        // collection's are Album,Medium,Artist,Label,Year,Genre,Tracks,Rating,Purchase Date,Gift,
+        // Purchase Price,Loaned,Keywords,Cover,Comments,ID,Date Created,Date Modified.
         set(Field::Identity, {"Medium", "Label"});
         set(Field::Composer, {"Artist"});
-        set(Field::Title, {"Title"});
+        set(Field::Title, {"Album"});
         set(Field::Cover, {"Comments"});
         m.required[static_cast<std::size_t>(Field::Cover)] = false;
         m.names[static_cast<std::size_t>(Field::Orchestra)].clear();
@@ -129,6 +131,7 @@ std::string lossSummary(const ImportResult& r)
     add(r.cuts, " value cut", " values cut");
     add(r.standIns, " character not in the code page", " characters not in the code page");
     add(r.emptyRows, " empty row passed over", " empty rows passed over");
+    add(r.lineEnds, " carriage return at the end read as a line end", " carriage returns at the end read as line ends");
     return s;
 }
 

@@ -53,6 +53,7 @@ struct ImportOptions {
     Format format = Format::Csv;
     ColumnMap columns = ownColumns();
     std::optional<char> delimiter; // CSV: nothing to take it from a "sep=" line or the header row
+    bool tsvEscapes = false; // TSV: \t, \n, \r and \\ read as what they stand for (as the export writes them)
     bool replace = false;    // the imported entries replace all entries instead of following them
     bool dryRun = false;     // everything is read, converted and reported; nothing is written
     bool strict = false;     // any loss (a cut, a stand-in, an empty row passed over) fails the import
@@ -71,10 +72,11 @@ struct ImportResult {
     std::int64_t standIns = 0;      // characters the code page has no place for
     std::uint32_t droppedTail = 0;  // bytes after the last whole entry that were too few to count
     std::int64_t emptyRows = 0;     // empty lines passed over between rows
+    std::int64_t lineEnds = 0;      // carriage returns at the text's end read as a line end, not kept
     std::int64_t duplicates = 0;    // rows left out as equal to an entry already there
     bool written = false;
 
-    std::int64_t losses() const { return cuts + standIns + emptyRows; }
+    std::int64_t losses() const { return cuts + standIns + emptyRows + lineEnds; }
 };
 
 // "1 value cut; 2 characters not in the code page; 1 empty row passed over", or nothing.

@@ -60,6 +60,24 @@ std::size_t characterAt(std::string_view utf8, std::size_t byte)
     return chars;
 }
 
+// The code page's text of UTF-8 in which the export's sign for a zero byte stands for one.
+std::string inCodePage(std::string_view utf8)
+{
+    constexpr std::string_view Sign = "\xE2\x90\x80";
+    std::size_t at = utf8.find(Sign);
+    if (at == std::string_view::npos)
+        return codepage::fromUtf8(utf8);
+    std::string bytes;
+    std::size_t from = 0;
+    for (; at != std::string_view::npos; at = utf8.find(Sign, from)) {
+        bytes += codepage::fromUtf8(utf8.substr(from, at - from));
+        bytes += '\0';
+        from = at + Sign.size();
+    }
+    bytes += codepage::fromUtf8(utf8.substr(from));
+    return bytes;
+}
+
 } // namespace
 
 std::string ValuePlace::text() const
@@ -122,7 +140,7 @@ StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8
         for (std::size_t i = 0; i < utf8.size();) {
             const std::size_t at = i;
             const char32_t cp = decodeAt(utf8, i);
-            if (cp < 0x80 || codepage::hasPlace(cp))
+            if (cp < 0x80 || cp == ZeroByteSign || codepage::hasPlace(cp))
                 continue;
             ++counts.standIns;
             std::string line(1, '\'');
@@ -140,7 +158,7 @@ StoreCounts storeValue(CatalogRecord& record, Field field, std::string_view utf8
             report(place, line);
         }
     }
-    const std::string bytes = ascii ? std::string(utf8) : codepage::fromUtf8(utf8);
+    const std::string bytes = ascii ? std::string(utf8) : inCodePage(utf8);
     if (bytes.size() > width) {
         ++counts.cuts;
         report(place, std::to_string(bytes.size()) + " characters cut to " + std::to_string(width) +

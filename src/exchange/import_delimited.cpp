@@ -5,6 +5,7 @@
 #include "ordered_work.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -47,7 +48,10 @@ std::optional<std::size_t> columnOf(const std::vector<std::string>& header, std:
 
 
 // Rows are read in order by the calling thread, converted by several, and written in order by one.
-constexpr std::size_t RowsPerJob = 4096;
+// The jobs under way hold their rows' entries (455 bytes each) whatever the rows' width.
+constexpr std::size_t RowsPerJob = 1024;
+// A piece read on its own holds at most so many rows: about a megabyte of entries.
+constexpr std::size_t PieceRows = 2048;
 
 struct RowJob {
     std::int64_t firstRow = 0;
@@ -98,6 +102,7 @@ Layout layoutOf(std::string_view t, const ImportOptions& o)
     if (o.format == Format::Tsv) {
         sep = '\t';
         l.dialect.quoting = false;
+        l.dialect.escapes = o.tsvEscapes;
     }
     // A spreadsheet names its separator on a first line of its own: "sep=;".
     const std::string_view first = t.substr(l.start);
@@ -167,11 +172,31 @@ bool readHeader(const InputText& in, const ImportOptions& o, const Layout& l, De
     }
     if (!missing.empty()) {
         std::string hint;
-        if (h.names.size() == 1)
+        bool zeros = false, malformed = false;
+        for (const auto& name : h.names) {
+            zeros = zeros || name.find('\0') != std::string::npos;
+            malformed = malformed || firstMalformedByte(name);
+        }
+        if (zeros && in.encoding() != Encoding::Utf16)
+            hint = " (its names hold zero bytes, as UTF-16 read as another encoding does: --encoding utf-16 reads it)";
+        else if (malformed && in.encoding() == Encoding::Utf8)
+            hint = " (its names are not UTF-8: --encoding names the file's encoding)";
+        else if (h.names.size() == 1)
             hint = std::string(" (its columns were taken to be separated by ") + separatorName(l.dialect.separator) +
                    "; --delimiter names another)";
         throw ImportError(in.name() + ": the header row has " + missingNames(missing, "column") + hint);
     }
+    // A name read from is to stand for one column: with two of it, which one is meant is not known.
+    for (std::size_t f = 0; f < FieldCount; ++f)
+        for (std::size_t c : h.columns[f])
+            for (std::size_t other = 0; other < h.names.size(); ++other)
+                if (other != c && (h.names[other] == h.names[c] ||
+                                   sameIgnoringCase(trimmedOfBlanksAndTabs(h.names[other]),
+                                                    trimmedOfBlanksAndTabs(h.names[c]))))
+                    throw ImportError(in.name() + ": line " + std::to_string(l.startLine) + ": the header row has " +
+                                      "the column '" + printable(h.names[c]) + "' twice (columns " +
+                                      std::to_string(std::min(c, other) + 1) + " and " +
+                                      std::to_string(std::max(c, other) + 1) + ")");
     for (std::size_t f = 0; f < FieldCount; ++f)
         for (std::size_t c : h.columns[f])
             if (firstMalformedByte(h.names[c]))
@@ -220,8 +245,8 @@ StoreCounts storeRow(CatalogRecord& record, const Header& h, const ImportOptions
 // under way.
 class RowEndCutter {
 public:
-    RowEndCutter(std::string_view t, const Dialect& d, std::size_t from, std::size_t bytes)
-        : m_t(t), m_d(d), m_start(from), m_bytes(bytes)
+    RowEndCutter(std::string_view t, const Dialect& d, std::size_t from, std::size_t bytes, std::size_t rows)
+        : m_t(t), m_d(d), m_start(from), m_bytes(bytes), m_rows(rows)
     {
     }
 
@@ -231,11 +256,22 @@ public:
         if (m_start >= n)
             return std::nullopt;
         const std::size_t start = m_start;
-        if (n - start <= m_bytes) {
+        // A piece holds `m_rows` rows at the most (it ends at the line end after the bytes or line
+        // ends looked for), so that short rows make no more entries under way than long ones:
+        // those are the memory a piece takes.
+        std::size_t bytes = std::min(m_bytes, n - start);
+        const char* const from = m_t.data() + start;
+        if (static_cast<std::size_t>(std::count(from, from + bytes, m_d.lineEnd)) >= m_rows) {
+            const char* p = from;
+            for (std::size_t k = 0; k + 1 < m_rows; ++k)
+                p = static_cast<const char*>(
+                        std::memchr(p, m_d.lineEnd, static_cast<std::size_t>(from + bytes - p))) + 1;
+            bytes = static_cast<std::size_t>(p - from);
+        } else if (n - start <= m_bytes) {
             m_start = n;
             return std::make_pair(start, n);
         }
-        std::size_t pos = start + m_bytes;
+        std::size_t pos = start + bytes;
         passQuotes(start, pos);
         std::size_t cut = n;
         while (pos < n) {
@@ -270,7 +306,7 @@ private:
 
     std::string_view m_t;
     Dialect m_d;
-    std::size_t m_start, m_bytes;
+    std::size_t m_start, m_bytes, m_rows;
     bool m_quoted = false;
 };
 
@@ -290,6 +326,7 @@ struct SliceRows {
     StoreCounts counts;
     std::size_t end = 0;
     std::int64_t emptyLines = 0;
+    std::int64_t lineEnds = 0;
 };
 
 } // namespace
@@ -380,6 +417,7 @@ void importDelimitedInOneGo(const InputText& in, const ImportOptions& o, Catalog
     if (readFault)
         std::rethrow_exception(readFault);
     result.emptyRows += reader.emptyLines();
+    result.lineEnds += reader.loneCarriageReturns();
 }
 
 
@@ -407,7 +445,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         std::deque<std::string> unquoted;
         CatalogRecord record;
         std::string joined;
-        r.entries.reserve((s.end - s.begin) / 64 * RecordLength);
+        r.entries.reserve(std::min((s.end - s.begin) / 32 + 1, PieceRows) * RecordLength);
         std::int64_t row = 0;
         std::size_t field = 0;
         const std::function<void(const ValuePlace&, const std::string&)> collect =
@@ -428,6 +466,7 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         r.count = static_cast<std::size_t>(row);
         r.lines = reader.currentLine() - 1;
         r.emptyLines = reader.emptyLines();
+        r.lineEnds = reader.loneCarriageReturns();
         // A blank line that ends a piece is counted where it stands, unless the text ends there.
         if (s.end < text.size())
             r.emptyLines += reader.trailingEmptyLines();
@@ -443,15 +482,16 @@ void importDelimitedInPieces(const InputText& in, const ImportOptions& o, Catalo
         told = rowBase;
         takeRows(out, result, r.entries, r.count, r.counts);
         result.emptyRows += r.emptyLines;
+        result.lineEnds += r.lineEnds;
         in.release(r.end);
         if (progress)
             progress->done.store(static_cast<std::int64_t>(r.end), std::memory_order_relaxed);
     };
     const unsigned workers = exchangeWorkers();
     OrderedWork<Slice, SliceRows> work(workers, workers + 2, read, write);
-    // Pieces of a quarter of a megabyte: the pieces under way, and their entries, are what the
-    // import holds in memory.
-    RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18);
+    // Pieces of a quarter of a megabyte or of PieceRows rows, whichever is less: the pieces under
+    // way, and their entries, are what the import holds in memory.
+    RowEndCutter cutter(text, layout.dialect, headerReader.position(), 1 << 18, PieceRows);
     while (const auto piece = cutter.next())
         work.submit({piece->first, piece->second});
     work.finish();

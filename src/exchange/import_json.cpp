@@ -2,6 +2,7 @@
 
 #include "import_convert.h"
 #include "ordered_work.h"
+#include "text.h"
 
 #include <algorithm>
 
@@ -16,6 +17,47 @@ namespace melodrion::exchange {
 namespace {
 
 using Report = std::function<void(const std::string&)>;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The line (from 1) on which element `k` (from 1) of a text's top-level array begins, found by
+// passing strings and counting brackets; 0 when the text holds no such element.
+std::int64_t lineOfElement(std::string_view t, std::int64_t k)
+{
+    std::int64_t line = 1, element = 0;
+    int depth = 0;
+    bool awaiting = false; // at depth 1, after '[' or ',': the next sign begins an element
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\n') {
+            ++line;
+            continue;
+        }
+        if (isBlank(c))
+            continue;
+        if (depth == 1 && awaiting && c != ']') {
+            awaiting = false;
+            if (++element == k)
+                return line;
+        }
+        if (c == '"') {
+            for (++i; i < t.size() && t[i] != '"'; ++i) {
+                if (t[i] == '\\')
+                    ++i;
+                else if (t[i] == '\n')
+                    ++line;
+            }
+        } else if (c == '[' || c == '{') {
+            if (++depth == 1)
+                awaiting = true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            awaiting = true;
+        }
+    }
+    return 0;
+}
 
 // Takes the array of objects as the parser meets it, one object at a time, so that memory stays
 // that of one row. Each object becomes a record handed to `take`.
@@ -154,9 +196,15 @@ public:
         --m_depth;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e)
     {
-        std::string what = e.what();
+        // A number too large for a double is no fault in a value that is passed over: the parser
+        // stops at it all the same, so the caller reads the text again with the number put aside.
+        if (e.id == 406 && (m_skipping || skipped())) {
+            overflowAt = position;
+            overflowToken = token;
+        }
+        std::string what = printable(e.what());
         if (const std::size_t close = what.find("] "); what.rfind("[json.", 0) == 0 && close != std::string::npos)
             what.erase(0, close + 2);
         if (m_line > 0) { // a line of its own: its column is told, the line is the row's
@@ -165,22 +213,34 @@ public:
             error = m_in.name() + ": " + rowText() + ": " + what;
             return false;
         }
-        error = m_in.name() + ": " + (m_depth >= 2 ? "row " + std::to_string(m_row) + ": " : std::string()) + what;
+        error = m_in.name() + ": " + (m_depth >= 2 ? rowText() + ": " : std::string()) + what;
         return false;
     }
+
+    // The text parsed is the input's whole text, whose lines a fault can name (a piece's fault is
+    // only a sign to read the text in one go).
+    bool linesOfElements = false;
+    std::size_t overflowAt = 0; // where the parser stopped at a number passed over, else 0
+    std::string overflowToken;
 
 private:
     // Whether the value now met belongs to a key no field is read from.
     bool skipped() const { return m_depth == 2 && m_targets.empty(); }
-    std::string rowText() const
+    std::string rowText() const { return rowText(m_row); }
+    std::string rowText(std::int64_t row) const
     {
-        return m_line > 0 ? "row " + std::to_string(m_row) + " (line " + std::to_string(m_line) + ")"
-                          : "row " + std::to_string(m_row);
+        const std::int64_t line = m_line > 0 ? m_line : linesOfElements ? lineOfElement(m_in.text(), row) : 0;
+        return line > 0 ? "row " + std::to_string(row) + " (line " + std::to_string(line) + ")"
+                        : "row " + std::to_string(row);
     }
     bool scalar(std::string v)
     {
         if (m_skipping)
             return true;
+        if (m_depth == 1 && !m_rowOfItsOwn) { // an element of the array that is no object
+            error = m_in.name() + ": " + rowText(m_row + 1) + ": a value where an object was awaited";
+            return false;
+        }
         if (m_depth != 2)
             return fail(m_depth == 0 ? "a single value where an array of objects was awaited"
                                      : "a value where an object was awaited");
@@ -219,7 +279,6 @@ private:
     std::array<std::vector<std::optional<std::string>>, FieldCount> m_parts;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 struct Piece {
     std::size_t begin = 0, end = 0; // from the first object's '{' to the last one's '}'
@@ -335,6 +394,23 @@ private:
     bool m_ended = false;
 };
 
+// Where a parse stopped at a number too large in a value passed over, that number is put aside
+// in the text (blanks in its place, so that lines and columns stay); false for any other fault.
+bool putAsideOverflow(std::string& text, JsonRows& rows)
+{
+    if (rows.overflowAt == 0 || rows.overflowToken.empty())
+        return false;
+    const std::size_t at = text.rfind(rows.overflowToken, std::min(rows.overflowAt, text.size()));
+    if (at == std::string::npos)
+        return false;
+    text[at] = '0';
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+              text.begin() + static_cast<std::ptrdiff_t>(at + rows.overflowToken.size()), ' ');
+    rows.overflowAt = 0;
+    rows.overflowToken.clear();
+    return true;
+}
+
 struct PieceRows {
     std::vector<char> entries;
     std::size_t count = 0;
@@ -387,9 +463,14 @@ void importJsonInPieces(const InputText& in, const ImportOptions& o, CatalogueWr
         array.append(text.substr(piece.begin, piece.end - piece.begin));
         array += ']';
         r.entries.reserve(static_cast<std::size_t>(piece.rows) * RecordLength);
-        JsonRows rows = rowsOfPiece(in, o, piece.firstRow, r);
-        if (!nlohmann::json::sax_parse(array.data(), array.data() + array.size(), &rows))
-            throw ParseInOneGo{};
+        for (;;) {
+            JsonRows rows = rowsOfPiece(in, o, piece.firstRow, r);
+            if (nlohmann::json::sax_parse(array.data(), array.data() + array.size(), &rows))
+                break;
+            if (!putAsideOverflow(array, rows))
+                throw ParseInOneGo{};
+            r = PieceRows{};
+        }
         r.lastRow = piece.firstRow + piece.rows - 1;
         r.end = piece.end;
     };
@@ -417,19 +498,35 @@ void importJsonInOneGo(const InputText& in, const ImportOptions& o, CatalogueWri
     const std::string_view text = in.text();
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return; // nothing at all: no entries
-    JsonRows rows(in, o, 1,
-                  [&](const CatalogRecord& record, StoreCounts c) {
-                      const std::size_t leftOut = out.add(record);
-                      result.cuts += c.cuts;
-                      result.standIns += c.standIns;
-                      result.rows += 1 - static_cast<std::int64_t>(leftOut);
-                      result.duplicates += static_cast<std::int64_t>(leftOut);
-                      if (progress && (result.rows & 4095) == 0)
-                          progress->done.store(result.rows, std::memory_order_relaxed);
-                  },
-                  report, told);
-    if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &rows))
-        throw ImportError(rows.error.empty() ? in.name() + ": not an array of objects" : rows.error);
+    // A number too large in a key passed over stops the parser: the text is read again from a
+    // copy with the number put aside, the rows taken before it not taken again.
+    std::string copy;
+    std::int64_t taken = 0;
+    for (;;) {
+        std::int64_t seen = 0;
+        JsonRows rows(in, o, 1,
+                      [&](const CatalogRecord& record, StoreCounts c) {
+                          if (++seen <= taken)
+                              return;
+                          ++taken;
+                          const std::size_t leftOut = out.add(record);
+                          result.cuts += c.cuts;
+                          result.standIns += c.standIns;
+                          result.rows += 1 - static_cast<std::int64_t>(leftOut);
+                          result.duplicates += static_cast<std::int64_t>(leftOut);
+                          if (progress && (result.rows & 4095) == 0)
+                              progress->done.store(result.rows, std::memory_order_relaxed);
+                      },
+                      report, std::max(told, taken));
+        rows.linesOfElements = true;
+        const std::string_view now = copy.empty() ? text : std::string_view(copy);
+        if (nlohmann::json::sax_parse(now.data(), now.data() + now.size(), &rows))
+            return;
+        if (rows.overflowAt != 0 && copy.empty())
+            copy.assign(text);
+        if (!putAsideOverflow(copy, rows))
+            throw ImportError(rows.error.empty() ? in.name() + ": not an array of objects" : rows.error);
+    }
 }
 
 } // namespace melodrion::exchange
@@ -457,8 +554,18 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
             }
             rows.startLine(row++, line);
             if (!nlohmann::json::sax_parse(one.data(), one.data() + one.size(), &rows)) {
-                r.failure = rows.error;
-                break;
+                // A number too large in a key passed over: the line again, with the number put aside.
+                std::string copy(one);
+                bool read = false;
+                while (putAsideOverflow(copy, rows)) {
+                    rows.startLine(row - 1, line);
+                    if ((read = nlohmann::json::sax_parse(copy.data(), copy.data() + copy.size(), &rows)))
+                        break;
+                }
+                if (!read) {
+                    r.failure = rows.error;
+                    break;
+                }
             }
         }
         r.end = piece.end;
@@ -480,6 +587,7 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
     // The pieces end at line feeds; rows are the lines that are not blank. The pieces under way,
     // and their entries, are what the import holds in memory.
     constexpr std::size_t PieceBytes = 1 << 18;
+    constexpr std::int64_t PieceLines = 2048; // short lines make no more entries under way than long ones
     LinePiece piece;
     std::int64_t row = 1, line = 1;
     for (std::size_t at = 0; at < text.size();) {
@@ -489,7 +597,7 @@ void importJsonLines(const InputText& in, const ImportOptions& o, CatalogueWrite
             ++row;
         ++line;
         at = std::min(stop + 1, text.size());
-        if (at - piece.begin >= PieceBytes || at == text.size()) {
+        if (at - piece.begin >= PieceBytes || line - piece.firstLine >= PieceLines || at == text.size()) {
             piece.end = at;
             work.submit(piece);
             piece = LinePiece{at, at, row, line};

@@ -22,8 +22,11 @@ KnownEntries::KnownEntries(const std::filesystem::path& catalogue, std::int64_t 
         const std::size_t got = m_file->readBytes(static_cast<std::uint64_t>(first) * RecordLength, block.data(),
                                                   n * RecordLength);
         std::memset(block.data() + got, 0, n * RecordLength - got); // what a partial last entry lacks
-        for (std::size_t i = 0; i < n; ++i)
-            m_digests.emplace_back(digest(block.data() + i * RecordLength), static_cast<std::int32_t>(first + i));
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t d = digest(block.data() + i * RecordLength);
+            m_digests.push_back({static_cast<std::uint32_t>(d >> 32), static_cast<std::uint32_t>(d),
+                                 static_cast<std::int32_t>(first + i)});
+        }
     }
     std::sort(m_digests.begin(), m_digests.end());
 }
@@ -52,11 +55,12 @@ bool KnownEntries::same(const char* a, const char* b) const
 bool KnownEntries::holds(const char* entry) const
 {
     const std::uint64_t h = digest(entry);
-    auto it = std::lower_bound(m_digests.begin(), m_digests.end(), std::make_pair(h, std::int32_t{-1}));
+    const Known probe{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(h), -1};
+    auto it = std::lower_bound(m_digests.begin(), m_digests.end(), probe);
     char old[RecordLength];
-    for (; it != m_digests.end() && it->first == h; ++it) {
+    for (; it != m_digests.end() && it->digest() == h; ++it) {
         const std::size_t got =
-            m_file->readBytes(static_cast<std::uint64_t>(it->second) * RecordLength, old, RecordLength);
+            m_file->readBytes(static_cast<std::uint64_t>(it->entry) * RecordLength, old, RecordLength);
         std::memset(old + got, 0, RecordLength - got);
         if (same(old, entry))
             return true;

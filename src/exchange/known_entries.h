@@ -27,7 +27,20 @@ private:
 
     std::vector<Field> m_key;
     std::unique_ptr<RecordFile> m_file;
-    std::vector<std::pair<std::uint64_t, std::int32_t>> m_digests; // sorted
+    // A digest and its entry's number in three 4-byte words, 12 bytes (a pair of a 64-bit digest
+    // and a number would be padded to 16).
+    struct Known {
+        std::uint32_t high, low;
+        std::int32_t entry;
+
+        std::uint64_t digest() const { return static_cast<std::uint64_t>(high) << 32 | low; }
+        bool operator<(const Known& o) const
+        {
+            return high != o.high ? high < o.high : low != o.low ? low < o.low : entry < o.entry;
+        }
+    };
+    static_assert(sizeof(Known) == 12);
+    std::vector<Known> m_digests; // sorted
 };
 
 } // namespace melodrion::exchange

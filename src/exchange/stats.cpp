@@ -166,10 +166,7 @@ void mergeGroup(PartKeys::Group& whole, const PartKeys::Group& part, std::int64_
 
 CatalogueStats catalogueStats(const RecordFile& file, StatsBy by, Progress* progress)
 {
-    struct Tally {
-        std::int64_t entries = 0, media = 0, lastMedium = -1;
-    };
-    std::unordered_map<std::string, Tally> tallies;
+    GroupTally tallies; // bounded memory for any number of groups
     CatalogueStats stats;
     const std::int64_t count = RecordFile::countFor(file.length(), false);
     if (progress)
@@ -203,12 +200,8 @@ CatalogueStats catalogueStats(const RecordFile& file, StatsBy by, Progress* prog
             part.last = last;
         },
         [&](PartTally& part) {
-            for (const PartKeys::Group& g : part.keys->groups()) {
-                Tally& t = tallies[g.key];
-                PartKeys::Group whole{{}, t.entries, t.media, -1, t.lastMedium};
-                mergeGroup(whole, g, base);
-                t = {whole.entries, whole.media, whole.lastMedium};
-            }
+            for (const PartKeys::Group& g : part.keys->groups())
+                tallies.add(g.key, {g.entries, g.media, base + g.firstMedium, base + g.lastMedium});
             mergeGroup(all, part.all, base);
             base += part.endMedium;
             if (progress)
@@ -216,14 +209,7 @@ CatalogueStats catalogueStats(const RecordFile& file, StatsBy by, Progress* prog
         });
     stats.entries = all.entries;
     stats.media = all.media;
-    for (auto& [k, t] : tallies)
-        stats.groups.push_back({k, t.entries, t.media});
-    std::sort(stats.groups.begin(), stats.groups.end(), [](const StatsGroup& a, const StatsGroup& b) {
-        if (a.entries != b.entries)
-            return a.entries > b.entries;
-        const std::string ka = codepage::sortKey(a.key), kb = codepage::sortKey(b.key);
-        return ka != kb ? ka < kb : a.key < b.key;
-    });
+    stats.groups = tallies.finish();
     return stats;
 }
 

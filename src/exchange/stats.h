@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange.h"
+#include "stats_groups.h"
 #include "storage/record_file.h"
 
 #include <cstdint>
@@ -14,14 +15,8 @@ namespace melodrion::exchange {
 // ("CD", "LP").
 enum class StatsBy { Composer, Label, Medium };
 
-struct StatsGroup {
-    std::string key; // code-page text; empty for entries without one
-    std::int64_t entries = 0;
-    std::int64_t media = 0; // the media (by the Media Counting rule) that hold an entry of the group
-};
-
 struct CatalogueStats {
-    std::vector<StatsGroup> groups; // most entries first, then by name as the sort orders names
+    StatsGroups groups; // most entries first, then by name as the sort orders names
     std::int64_t entries = 0, media = 0;
 };
 

@@ -41,7 +41,11 @@ void appendUtf8(std::string& out, std::string_view cp1253)
     out.resize(start + cp1253.size() * 3);
     char* p = out.data() + start;
     for (unsigned char b : cp1253) {
-        if (b < 0x80) {
+        if (b == 0) {
+            *p++ = '\xE2';
+            *p++ = '\x90';
+            *p++ = '\x80';
+        } else if (b < 0x80) {
             *p++ = static_cast<char>(b);
         } else {
             const auto& u = t.bytes[b];
@@ -92,6 +96,40 @@ std::optional<std::size_t> firstMalformedByte(std::string_view s)
         i += len;
     }
     return std::nullopt;
+}
+
+std::string printable(std::string_view s)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (i + len <= s.size() && !firstMalformedByte(s.substr(i, len))) {
+                out.append(s.substr(i, len));
+                i += len;
+                continue;
+            }
+        }
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 0xF];
+        }
+        ++i;
+    }
+    return out;
 }
 
 std::string_view trimmedOfBlanksAndTabs(std::string_view s)

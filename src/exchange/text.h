@@ -7,6 +7,10 @@
 
 namespace melodrion::exchange {
 
+// A zero byte inside a field goes out as U+2400 SYMBOL FOR NULL, which no code-page character
+// is, in every format, and comes back in as a zero byte: every record file survives its export.
+constexpr char32_t ZeroByteSign = 0x2400;
+
 // Appends the UTF-8 form of code-page text, byte by byte as the code page's own table gives it
 // (undefined bytes as their private-use code points), without building a string per field.
 void appendUtf8(std::string& out, std::string_view cp1253);
@@ -14,6 +18,10 @@ void appendUtf8(std::string& out, std::string_view cp1253);
 // The offset of the first byte that does not begin or continue a well-formed UTF-8 sequence
 // (overlong forms, surrogates and code points past U+10FFFF included), or nothing for sound text.
 std::optional<std::size_t> firstMalformedByte(std::string_view utf8);
+
+// The text as a message or a table line may show it: a byte that is not well-formed UTF-8 as
+// \xff, control characters as \n, \r, \t or \x01, a backslash as it stands.
+std::string printable(std::string_view text);
 
 // Decodes the code point at i of well-formed UTF-8 and moves i past it.
 char32_t decodeAt(std::string_view utf8, std::size_t& i);

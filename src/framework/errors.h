@@ -30,6 +30,8 @@ enum class Condition : int {
 // Every failure the program raises is a Failure, or one of the kinds below derived from it, each
 // for one sort of fault:
 //   WriteFailure (file_set.h)         a write that did not take place; the files are as they were
+//   CatalogueBusy (catalogue_lock.h)  another program holds the catalogue's lock; nothing was written
+//   LockFailure (catalogue_lock.h)    the catalogue's lock file cannot be used; nothing was written
 //   NoSuchName                        a handler bound to a name its window lacks (a fault of the program)
 //   UsageError                        a command asked for in a way that cannot work (an option, a column map)
 //   exchange::ImportError (import.h)  rows to import that cannot be read; the catalogue is as it was

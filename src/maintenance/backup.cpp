@@ -1,6 +1,8 @@
 #include "maintenance.h"
 
 #include "framework/application.h"
+#include "framework/catalogue_lock.h"
+#include "framework/codepage.h"
 #include "framework/errors.h"
 #include "framework/safe_copy.h"
 #include "record_window/frm_istoriki.h"
@@ -113,6 +115,13 @@ void backUp(FrmIstoriki& w)
     std::string failure;
     bool diskFull = false;
     try {
+        // A set copied into a catalogue folder (a restore) rewrites that catalogue whole: it is
+        // refused while another program has it open, and holds its lock while it is written.
+        // This window's own catalogue is under its own lock already.
+        const fs::path into = fs::path(destination).parent_path();
+        std::unique_ptr<CatalogueLock> destinationLock;
+        if (CatalogueLock* mine = CatalogueLock::held(); !mine || !mine->covers(into))
+            destinationLock = CatalogueLock::take(into, CatalogueUse::Writing);
         FileSet set;
         copyInto(set, source, destination);
         for (const char* list : Lists)
@@ -120,6 +129,9 @@ void backUp(FrmIstoriki& w)
         app.closeAllFiles();
         copyInto(set, *sourcePrefix + RecordFileName, *destinationPrefix + RecordFileName);
         set.commit();
+    } catch (const CatalogueBusy& busy) {
+        failure = "The catalogue in " + codepage::fromUtf8(busy.folder().string()) + " is in use by " +
+                  codepage::fromUtf8(busy.holder().described()) + ": it is not written while it is open there.";
     } catch (const Failure& f) {
         diskFull = f.condition() == Condition::DiskFull;
         failure = f.what();

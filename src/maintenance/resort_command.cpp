@@ -1,6 +1,7 @@
 #include "maintenance.h"
 
 #include "framework/application.h"
+#include "framework/catalogue_lock.h"
 #include "framework/errors.h"
 #include "record_window/frm_istoriki.h"
 #include "record_window/splash/frm_splash_names.h"
@@ -49,9 +50,17 @@ void resortCatalogue(FrmIstoriki& w, SortBy by)
     w.CoverShown = 0;
     app.closeAllFiles();
     app.unload(w);
+    // The window keeps the catalogue's lock and hands it to its job, which rewrites the record
+    // file holding it too: no other program can take the catalogue while the job runs, and the
+    // job is not refused as a second writer.
+    CatalogueLock* lock = CatalogueLock::held();
+    if (lock)
+        lock->handToJob();
     try {
         p.startJob(job);
     } catch (const Failure&) {
+        if (lock)
+            lock->takeBackFromJob();
         // The record file is closed and the window gone: the splash below rebuilds it, and the
         // notice keeps saying what was last really done.
         p.showMessage(std::string(job) + " could not be started.", MsgButtons::OK, MsgIcon::Error, title, false);
@@ -63,6 +72,8 @@ void resortCatalogue(FrmIstoriki& w, SortBy by)
     // The record file is reopened only once the job has let go of it: a window rebuilt while the
     // job still rewrites the file would show the old catalogue and lose the edits made in it.
     const JobEnd end = p.waitForJob();
+    if (lock)
+        lock->takeBackFromJob();
     if (end.status != 0)
         p.showMessage(std::string("The Sorting job ") + job + " failed (exit status " + std::to_string(end.status) +
                           "). Your Collection was NOT Re-Sorted; it is as it was before." +

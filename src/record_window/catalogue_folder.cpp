@@ -91,14 +91,25 @@ fs::path findStarterDir(const fs::path& executable)
     return {};
 }
 
-void takeUpCatalogue(const fs::path& folder, const fs::path& recordFile)
+std::unique_ptr<CatalogueLock> takeUpCatalogue(const fs::path& folder, const fs::path& recordFile,
+                                               CatalogueAccess access)
 {
     setCatalogueFolder(folder);
     std::vector<fs::path> own{recordFile.empty() ? folder / RecordFileName : recordFile};
     for (const char* list : LookupListFiles)
         own.push_back(folder / list);
     guardCatalogueFiles(std::move(own));
-    recoverInterruptedWrites();
+    switch (access) {
+    case CatalogueAccess::Read:
+        // A writer holding the lock keeps its own records locked, and recovery leaves them to it.
+        recoverInterruptedWrites();
+        return nullptr;
+    case CatalogueAccess::Window:
+        return nullptr;
+    case CatalogueAccess::Write:
+        break;
+    }
+    return CatalogueLock::take(folder, CatalogueUse::Writing);
 }
 
 std::vector<std::string> makeCatalogue(const fs::path& folder, const fs::path& starterDir)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/catalogue_lock.h"
 #include "framework/paths.h"
 
 #include <filesystem>
@@ -12,11 +13,22 @@ namespace melodrion {
 // The eight lookup lists, in the order the record window loads them.
 extern const char* const LookupListFiles[8];
 
-// Makes `folder` the catalogue the program writes: its record file and lists are guarded against
-// being written under another name, and what a killed run left unfinished there (or in the state
-// folder) is finished or undone. Every program calls it at start, before it reads the catalogue.
-// `recordFile` is the record file when it has another name than Melodrion.dat (melodrion-tool's FILE).
-void takeUpCatalogue(const std::filesystem::path& folder, const std::filesystem::path& recordFile = {});
+// What a program does with its catalogue, which decides whether it takes the catalogue's lock.
+enum class CatalogueAccess {
+    Read,   // reads only (info, check, export, stats): beside any other program, no lock
+    Window, // a window: the lock is taken as the record window loads (FrmIstoriki), not here
+    Write   // rewrites or adds to the catalogue: the lock is taken here, for the whole run
+};
+
+// Makes `folder` the catalogue the program works on: its record file and lists are guarded
+// against being written under another name. Every program calls it at start, before it reads the
+// catalogue. A reading program then finishes or undoes what a killed run left unfinished there
+// (or in the state folder); a writing one takes the catalogue's lock, which does so as it is
+// taken, and gets it back (a CatalogueBusy names the program holding it). `recordFile` is the
+// record file when it has another name than Melodrion.dat (melodrion-tool's FILE).
+std::unique_ptr<CatalogueLock> takeUpCatalogue(const std::filesystem::path& folder,
+                                               const std::filesystem::path& recordFile = {},
+                                               CatalogueAccess access = CatalogueAccess::Read);
 
 // Whether a folder holds a catalogue: the record file or any of the eight lookup lists.
 bool holdsCatalogue(const std::filesystem::path& folder);

@@ -175,6 +175,22 @@ void FrmIstoriki::onLoad()
         loadSteps();
     } catch (const ProgramEnded&) {
         throw;
+    } catch (const CatalogueBusy& busy) {
+        std::error_code abs;
+        auto folder = std::filesystem::absolute(busy.folder(), abs).lexically_normal();
+        if (!folder.has_filename())
+            folder = folder.parent_path();
+        const bool window = busy.holder().use == CatalogueUse::Window;
+        message(app(),
+                "This catalogue is in use by " + codepage::fromUtf8(busy.holder().described()) + ":\r\n" +
+                    codepage::fromUtf8(folder.string()) + "\r\nOnly one program may write a catalogue at a time: " +
+                    (window ? "work in that window, or close it and start again." : "start again once it has ended.") +
+                    " Melodrion Will End",
+                MsgIcon::Error);
+        app().end();
+    } catch (const LockFailure& f) {
+        message(app(), codepage::fromUtf8(f.what()) + ".\r\nMelodrion Will End", MsgIcon::Error);
+        app().end();
     } catch (const WriteFailure& f) {
         // Said as it is, so that nobody restores a back-up over a catalogue that is whole.
         std::error_code abs;
@@ -223,6 +239,10 @@ void FrmIstoriki::loadSteps()
     // IMAGE opens the panel and the moves do not bring it back unasked.
     CoverShown = 0;
 
+    // The lock comes before the record file is opened: taking it settles what a killed writer
+    // left, and a second window on a catalogue open elsewhere ends here, having read nothing.
+    if (!m_lock)
+        m_lock = CatalogueLock::take(paths.host("."), CatalogueUse::Window);
     closeRecordFile();
     m_file = std::make_unique<RecordFile>(paths.host(RecordFileName));
     app().addOpenFileCloser(this, [this] { m_file.reset(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/catalogue_lock.h"
 #include "framework/counting_caption.h"
 #include "framework/form.h"
 #include "storage/catalog_record.h"
@@ -82,6 +83,9 @@ private:
     void exitProgram(bool fromMenu);
 
     std::unique_ptr<RecordFile> m_file;
+    // The catalogue's lock, taken at the first load and held until the program ends: a window
+    // rebuilt after a back-up or a re-sort keeps it, so no other program writes in between.
+    std::unique_ptr<CatalogueLock> m_lock;
     // ShowSRN's caption as last made: the counter and count it shows, and where the counter ends.
     CountingCaption m_searchCaption;
     // setPlainCaption's caption as last made.

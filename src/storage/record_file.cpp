@@ -1,5 +1,6 @@
 #include "record_file.h"
 
+#include "framework/catalogue_lock.h"
 #include "framework/errors.h"
 #include "framework/file_set.h"
 #include "record_scanner.h"
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +27,24 @@ RecordFile::RecordFile(const std::filesystem::path& path) : m_path(path)
     }
 }
 
-RecordFile::RecordFile(const std::filesystem::path& path, ReadOnly)
+namespace {
+
+// A lock on the bytes [at, at + count) of the record file: shared for a read, exclusive for a
+// write. Open file description locks, so that they are another program's only.
+void lockBytes(int fd, short type, std::uint64_t at, std::size_t count)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(at);
+    fl.l_len = static_cast<off_t>(count);
+    while (::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+RecordFile::RecordFile(const std::filesystem::path& path, ReadOnly) : m_path(path), m_readOnly(true)
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
@@ -76,7 +95,32 @@ void RecordFile::read(std::int32_t n, CatalogRecord& record) const
     std::memset(dst + done, 0, RecordLength - done);
 }
 
+bool RecordFile::guardsReads() const
+{
+    if (!m_readOnly)
+        return false;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(m_path, ec).parent_path();
+    return CatalogueLock::takenIn(folder);
+}
+
 std::size_t RecordFile::readBytes(std::uint64_t position, char* into, std::size_t count) const
+{
+    if (m_readOnly && count > 0 && guardsReads()) {
+        const std::lock_guard one(m_guardedRead);
+        lockBytes(m_fd, F_RDLCK, position, count);
+        struct Unlock {
+            int fd;
+            std::uint64_t at;
+            std::size_t n;
+            ~Unlock() { lockBytes(fd, F_UNLCK, at, n); }
+        } unlock{m_fd, position, count};
+        return readPlain(position, into, count);
+    }
+    return readPlain(position, into, count);
+}
+
+std::size_t RecordFile::readPlain(std::uint64_t position, char* into, std::size_t count) const
 {
     std::size_t done = 0;
     while (done < count) {
@@ -107,6 +151,14 @@ void RecordFile::write(std::int32_t n, const CatalogRecord& record)
         for (RecordScanner* s : m_scanners)
             s->keepAsRead();
     }
+    // A program reading beside this one waits for the entry to be whole (guardsReads).
+    const auto at = static_cast<std::uint64_t>(n - 1) * RecordLength;
+    lockBytes(m_fd, F_WRLCK, at, RecordLength);
+    struct Unlock {
+        int fd;
+        std::uint64_t at;
+        ~Unlock() { lockBytes(fd, F_UNLCK, at, RecordLength); }
+    } unlock{m_fd, at};
     // An entry past the end is appended whole or not at all, so the file never gains a piece of one.
     writeWholeAt(m_fd, static_cast<off_t>(n - 1) * static_cast<off_t>(RecordLength), record.bytes(), RecordLength,
                  m_path, "Opus Number " + std::to_string(n) + " could not be saved");

@@ -50,10 +50,21 @@ public:
 
     int descriptor() const { return m_fd; }
 
+    // Whether reads must see whole entries against another program writing in place: a file
+    // opened for reading only, in a catalogue whose lock a program holds (a window may save at
+    // any moment). Such reads are copies made under a shared lock of their bytes, which a save
+    // locks for itself while it writes, so a read never takes half an entry being written.
+    bool guardsReads() const;
+
 private:
     friend class RecordScanner;
+    std::size_t readPlain(std::uint64_t position, char* into, std::size_t count) const;
     std::filesystem::path m_path;
     int m_fd = -1;
+    bool m_readOnly = false;
+    // The threads of one file share its open file description, whose locks merge: one read
+    // under a lock at a time keeps each thread's lock its own.
+    mutable std::mutex m_guardedRead;
     // The scanners reading this file; each keeps the block it holds as read before a write.
     // Scanners may come and go on several threads at once.
     mutable std::vector<RecordScanner*> m_scanners;

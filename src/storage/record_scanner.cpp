@@ -139,12 +139,13 @@ void RecordScanner::fill(std::int32_t first)
     }
     // A walk that jumps far (to the next entry that the threads looking ahead found to match, or to
     // the entry a count shows every few thousand) needs an entry here and there: a few entries are
-    // read for it. Mapping 4 MB for one of them would cost more, above all its unmapping, which waits
-    // for every other thread of the program. A walk that goes on near where it was maps a block.
+    // read for it. Holding 4 MB for one of them would cost more, above all letting go of it, which
+    // waits for every other thread of the program. A walk that goes on near where it was holds a block.
     const std::int64_t from = m_lastEnd > 0 ? m_lastEnd : 1;
     const bool near = first >= from && first - from < NearEntries;
     const auto entries = static_cast<std::size_t>(std::min<std::uint64_t>(whole, near ? EntriesPerBlock : PieceEntries));
-    if (near) {
+    // A mapped block shows another program's save as it is written: beside a writer, a copy.
+    if (near && !m_file.guardsReads()) {
         const std::uint64_t end = at + entries * RecordLength;
         m_map = mappingTo(m_file, m_file.m_mapping, m_file.m_scannersLock, end);
         if (m_map)

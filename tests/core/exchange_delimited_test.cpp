@@ -116,7 +116,8 @@ TEST(DelimitedRows, SyntaxFaultsNameTheirLine)
 TEST(DelimitedRows, OtherDialectsAreReadAsTheyAreWritten)
 {
     using Rows = std::vector<std::vector<std::string>>;
-    const Dialect semicolon{';', true, '\n'}, oldMac{',', true, '\r'}, tsv{'\t', false, '\n'};
+    const Dialect semicolon{';', true, '\n'}, oldMac{',', true, '\r'}, tsv{'\t', false, '\n'},
+        escaped{'\t', false, '\n', true};
     const struct {
         Dialect dialect;
         std::string text;
@@ -127,7 +128,11 @@ TEST(DelimitedRows, OtherDialectsAreReadAsTheyAreWritten)
         {oldMac, "a,b\rc,\"d\re\"\r\rf,g\r\r", {{"a", "b"}, {"c", "d\re"}, {"f", "g"}}, 1, 5},
         {oldMac, "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, 0, 2},
         {tsv, "\"a\tb\"c\t\"\n", {{"\"a", "b\"c", "\""}}, 0, 1},
-        {tsv, "a\\tb\tc\\nd\\\\n\\r\te\\x\\\n", {{"a\tb", "c\nd\\n\r", "e\\x\\"}}, 0, 1},
+        {escaped, "a\\tb\tc\\nd\\\\n\\r\te\\x\\\n", {{"a\tb", "c\nd\\n\r", "e\\x\\"}}, 0, 1},
+        {tsv, "a\\tb\tc\\nd\\\\n\\r\te\\x\\\n", {{"a\\tb", "c\\nd\\\\n\\r", "e\\x\\"}}, 0, 1},
+        // A last line ended by a carriage return alone keeps no carriage return.
+        {semicolon, "a;b\r\nc;d\r", {{"a", "b"}, {"c", "d"}}, 0, 2},
+        {semicolon, "a;b\r\nc;\"d\"\r", {{"a", "b"}, {"c", "d"}}, 0, 2},
         {tsv, "a\tb\n\n\nc\td\n\n", {{"a", "b"}, {"c", "d"}}, 2, 4},
     };
     for (const auto& c : cases) {
@@ -158,9 +163,13 @@ TEST(DelimitedRows, TsvEscapesGoBothWays)
         appendTsvValue(out, codepage::fromUtf8(value));
         EXPECT_EQ(out, written) << value;
         const std::string row = out + "\tx\n";
-        DelimitedReader r(row, Dialect{'\t', false, '\n'});
+        DelimitedReader r(row, Dialect{'\t', false, '\n', true});
         std::vector<std::string> values;
         ASSERT_TRUE(r.next(values));
         EXPECT_EQ(values, (std::vector<std::string>{value, "x"})) << value;
+        // Without the escapes asked for, a backslash is a backslash, as a spreadsheet means it.
+        DelimitedReader plain(row, Dialect{'\t', false, '\n'});
+        ASSERT_TRUE(plain.next(values));
+        EXPECT_EQ(values, (std::vector<std::string>{codepage::toUtf8(codepage::fromUtf8(out)), "x"})) << value;
     }
 }

@@ -1,5 +1,6 @@
 // The re-sort jobs run in a window of ours that shows their output and their end; the program
 // learns the job's exit status only when it has ended.
+#include "framework/catalogue_lock.h"
 #include "framework/errors.h"
 #include "framework/paths.h"
 #include "job_window.h"
@@ -16,6 +17,8 @@
 #include <QWidget>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 using namespace melodrion;
 
@@ -155,6 +158,34 @@ private slots:
         QVERIFY(bar && bar->maximum() > 0 && bar->value() == bar->maximum());
         auto* state = window->findChild<QLabel*>(QStringLiteral("jobState"));
         QVERIFY2(state->text().contains(QStringLiteral("sorted by composer: 40 entries")), qPrintable(state->text()));
+    }
+
+    // The window hands the catalogue's lock to its re-sort job through the job window: the sort
+    // program started there holds it with the window. Without the hand-over it is refused,
+    // naming the window's process.
+    void theJobHoldsTheLockTheWindowHandsIt()
+    {
+        QByteArray catalogue;
+        for (int i = 40; i > 0; --i)
+            catalogue += QByteArray(455, char('A' + i % 26));
+        writeText(QStringLiteral("Melodrion.dat"), catalogue);
+        writeText(QStringLiteral("ndxcomp.bat"), QByteArray(MELODRION_RESORT " --by composer Melodrion.dat\n"));
+        auto lock = CatalogueLock::take(m_dir->path().toStdString(), CatalogueUse::Window);
+        QtPlatform platform{PathMap(m_dir->path().toStdString())};
+        platform.startJob("ndxcomp.bat");
+        const JobEnd refused = platform.waitForJob();
+        QCOMPARE(refused.status, 1);
+        const QString ours = QStringLiteral("(process %1), which shows it in a window").arg(::getpid());
+        QVERIFY2(QString::fromStdString(refused.output).contains(ours), refused.output.c_str());
+        QCOMPARE(readBytes(QStringLiteral("Melodrion.dat")), catalogue);
+
+        lock->handToJob();
+        platform.startJob("ndxcomp.bat");
+        const JobEnd sorted = platform.waitForJob();
+        lock->takeBackFromJob();
+        QVERIFY2(sorted.status == 0, sorted.output.c_str());
+        QVERIFY(readBytes(QStringLiteral("Melodrion.dat")) != catalogue);
+        QCOMPARE(readBytes(QStringLiteral("Melodrion.dat")).size(), catalogue.size());
     }
 
     void aMissingJobFileCannotStart()

@@ -85,7 +85,7 @@ TEST_F(ToolTest, CollectorFilesAreReadAsTheyAre)
         {"tellico.csv", "--from tellico",
          "Melodrion.dat: 2 entries from tellico.csv, after the 0 it held; now 2 entries\n",
          {{"Compact Disc Philips", "Mozart, Wolfgang Amadeus", "Requiem", "", "", "Gardiner"},
-          {"Vinyl Erato", "Stravinsky, Igor", "Les Noces"}}},
+          {"Vinyl Erato", "Stravinsky, Igor", "Les Noces", "", "", "Bernstein, \"live\"\nEnglish Bach Festival"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.options);
@@ -150,7 +150,7 @@ TEST_F(ToolTest, FaultsOfCollectorFilesNameTheirPlace)
          "in.jsonl: row 1 (line 1): no keys 'composer', 'title', 'orchestra', 'soloists', 'cover'"},
         {"a used key that is true", "in.json",
          "[{\"identity\":true,\"composer\":\"\",\"title\":\"\",\"orchestra\":\"\",\"soloists\":\"\",\"cover\":\"\"}]",
-         "in.json", 1, "in.json: row 1: a value that is true or false, not a text"},
+         "in.json", 1, "in.json: row 1 (line 1): a value that is true or false, not a text"},
         {"a TSV row too long", "in.tsv", "identity\tcomposer\ttitle\torchestra\tsoloists\tcover\nCD\t\t\t\t\t\t\n",
          "in.tsv", 1, "in.tsv: row 1 (line 2) has 7 values; the header row has 6 columns"},
         {"an empty file", "in.csv", "", "in.csv", 1, "in.csv: empty: no header row"},

@@ -115,14 +115,14 @@ TEST_F(ToolTest, ImportFaultsLeaveTheCatalogueAsItWas)
         {"JSON with bad UTF-8",
          "[{\"identity\":\"a\",\"composer\":\"\",\"title\":\"\",\"orchestra\":\"\",\"soloists\":\"\",\"cover\":\"\"},\n"
          "{\"identity\":\"Dvo\xF8\"}]",
-         "in.json", 1, "melodrion-tool: in.json: row 2: parse error at line 2, column 17: syntax error while parsing value - "
-                       "invalid string: ill-formed UTF-8 byte; last read: '\"Dvo\xF8'\n"},
+         "in.json", 1, "melodrion-tool: in.json: row 2 (line 2): parse error at line 2, column 17: syntax error while parsing value - "
+                       "invalid string: ill-formed UTF-8 byte; last read: '\"Dvo\\xf8'\n"},
         {"JSON without a key", "[{\"identity\":\"a\",\"composer\":\"\",\"title\":\"\",\"orchestra\":\"\",\"soloists\":\"\"}]",
-         "in.json", 1, "melodrion-tool: in.json: row 1: no key 'cover'\n"},
+         "in.json", 1, "melodrion-tool: in.json: row 1 (line 1): no key 'cover'\n"},
         {"JSON that is no array", "{\"identity\":\"a\"}", "in.json", 1,
          "melodrion-tool: in.json: an object where an array of objects was awaited\n"},
         {"JSON with a nested value", "[{\"identity\":[\"a\"]}]", "in.json", 1,
-         "melodrion-tool: in.json: row 1: an array inside a row\n"},
+         "melodrion-tool: in.json: row 1 (line 1): an array inside a row\n"},
         {"an unknown format", Header, "in.txt", 2,
          "melodrion-tool: give --format csv, tsv, json or jsonl: the name in.txt does not tell\n"},
         {"a missing input", "", "missing.csv", 1, "melodrion-tool: cannot read missing.csv: No such file or directory\n"},
@@ -312,7 +312,7 @@ TEST_F(ToolTest, ALargeJsonImportReportsOnceAndFaultsInRowOrder)
     r = tool("import in.json");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "in.json: row 3" + cutText + "in.json: row 5000" + cutText);
-    EXPECT_EQ(r.err, "melodrion-tool: in.json: row 9000: no key 'cover'\n");
+    EXPECT_EQ(r.err, "melodrion-tool: in.json: row 9000 (line 9001): no key 'cover'\n");
     EXPECT_TRUE(readFile("Melodrion.dat") == bytes);
     EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.json"}));
 

@@ -45,7 +45,8 @@ TEST_F(ToolTest, ExportThenImportGivesTheSameRecordFile)
         auto r = tool(std::string("export --format ") + format + " -o " + out);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        r = tool(std::string("import --format ") + format + " " + out + " rebuilt.dat");
+        r = tool(std::string("import --format ") + format + (std::string(format) == "tsv" ? " --tsv-escapes " : " ") +
+                 out + " rebuilt.dat");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "rebuilt.dat: 9 entries from " + out + ", after the 0 it held; now 9 entries\n");
         EXPECT_TRUE(readFile("rebuilt.dat") == catalogue);
@@ -55,6 +56,42 @@ TEST_F(ToolTest, ExportThenImportGivesTheSameRecordFile)
     auto r = tool("export | '" MELODRION_TOOL_EXE "' import --format csv - rebuilt.dat");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(readFile("rebuilt.dat") == catalogue);
+}
+
+// Every byte a record file may hold, the zero byte too, at every place of a field (its end
+// included), in entries made of bytes drawn at random: each format gives them back byte for byte.
+TEST_F(ToolTest, AnyBytesSurviveTheirExportInEveryFormat)
+{
+    std::string catalogue = oddCatalogue();
+    catalogue += entryBytes({std::string("CD\0 1", 5), std::string("a\\b\\", 4), std::string("\\n \\t \\\\", 8),
+                             std::string("\0", 1), std::string(" \0 ", 3), std::string(115, '\0')});
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<char>(seed >> 24);
+    };
+    for (int k = 0; k < 40; ++k)
+        for (std::size_t i = 0; i < RecordLength; ++i)
+            catalogue += k == 0 ? static_cast<char>(i & 0xFF) : next();
+    writeFile("Melodrion.dat", catalogue);
+    const std::int64_t entries = static_cast<std::int64_t>(catalogue.size() / RecordLength);
+    for (const char* format : {"csv", "tsv", "json", "jsonl"}) {
+        SCOPED_TRACE(format);
+        const std::string out = std::string("out.") + format;
+        auto r = tool(std::string("export --format ") + format + " -o " + out);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(out).find('\0'), std::string::npos);
+        r = tool(std::string("import --replace --format ") + format +
+                 (std::string(format) == "tsv" ? " --tsv-escapes " : " ") + out);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Melodrion.dat: " + std::to_string(entries) + " entries from " + out + ", replacing the " +
+                             std::to_string(entries) + " it held; now " + std::to_string(entries) + " entries\n");
+        EXPECT_TRUE(readFile("Melodrion.dat") == catalogue);
+        writeFile("Melodrion.dat", catalogue);
+    }
+    // A backslash in JSON is its escape, read back as one backslash.
+    auto r = tool("export --format json");
+    EXPECT_NE(r.out.find(R"("composer":"a\\b\\")"), std::string::npos) << r.out;
 }
 
 TEST_F(ToolTest, CsvIsSpreadsheetReady)
