@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -96,6 +98,15 @@ int rename(const char* from, const char* to) { return take("rename", to) ? ::ren
 int link(const char* from, const char* to) { return take("link", to) ? ::link(from, to) : -1; }
 
 int unlink(const char* path) { return take("unlink", path) ? ::unlink(path) : -1; }
+
+int mkdir(const char* path, mode_t mode) { return take("mkdir", path) ? ::mkdir(path, mode) : -1; }
+
+int rmdir(const char* path) { return take("rmdir", path) ? ::rmdir(path) : -1; }
+
+int exchange(const char* a, const char* b)
+{
+    return take("exchange", b) ? ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) : -1;
+}
 
 int ftruncate(int fd, off_t length, const char* path) { return take("cut", path) ? ::ftruncate(fd, length) : -1; }
 

@@ -19,20 +19,6 @@ constexpr int PanelPictureWidth = 241 * 15;
 constexpr int PanelPictureHeight = 361 * 15;
 constexpr int PanelWidePictureHeight = 210 * 15;
 
-struct MediaIcon {
-    const char* texts[2];
-    const char* file;
-};
-
-// First match wins: "SACD" holds "CD" and "DVD-A" holds "DVD".
-constexpr MediaIcon MediaIconTable[] = {
-    {{"-45", "r45"}, "45.jpg"}, {{"-78", "r78"}, "78.jpg"}, {{"SACD", nullptr}, "Sa.jpg"},
-    {{"CD", nullptr}, "Cd.jpg"}, {{"DVD-A", nullptr}, "Da.jpg"}, {{"DVD", nullptr}, "Dv.jpg"},
-    {{"LP", nullptr}, "Lp.jpg"}, {{"DAT", nullptr}, "Dt.jpg"}, {{"REEL", nullptr}, "Rl.jpg"},
-    {{"DCC", nullptr}, "Dc.jpg"}, {{"MC", nullptr}, "Mc.jpg"}, {{"VC", nullptr}, "Vc.jpg"},
-    {{"MD", nullptr}, "Md.jpg"}, {{"MP3", nullptr}, "MP3.jpg"},
-};
-
 std::string_view identity(const FrmIstoriki& w) { return w.RecordBuffer.field(Field::Identity); }
 
 std::string coverLine(const FrmIstoriki& w) { return "Cover of " + coverCaptionKey(identity(w)); }
@@ -178,15 +164,10 @@ void installCovers(FrmIstoriki& w)
 // previous picture (with the border already given).
 void showMediaIcon(FrmIstoriki& w)
 {
-    const std::string_view id = identity(w);
-    for (const auto& row : MediaIconTable) {
-        for (const char* t : row.texts) {
-            if (t && id.find(t) != std::string_view::npos) {
-                w.setBorder(record_window::MediaIcon, true);
-                loadWholePicture(w, record_window::MediaIcon, w.app().paths().host(row.file).string());
-                return;
-            }
-        }
+    if (const char* file = mediaIconFile(identity(w))) {
+        w.setBorder(record_window::MediaIcon, true);
+        loadWholePicture(w, record_window::MediaIcon, w.app().paths().host(file).string());
+        return;
     }
     w.setBorder(record_window::MediaIcon, false);
     w.clearPicture(record_window::MediaIcon);
