@@ -110,8 +110,8 @@
     heading.append(text("span", title || "(no title)"), " \u2014 ", text("span", composer || "(no composer)"));
     article.append(heading);
     const dl = el("dl");
-    const add = (label, value) => {
-      if (value === null) return;
+    const add = (label, value, always) => {
+      if (value === "" && !always) return; // an empty field says nothing
       dl.append(el("dt", {}, label));
       const dd = el("dd");
       if (typeof value === "string") {
@@ -128,7 +128,7 @@
     }
     add("Identity", idBox);
     add("Composer", composerLink(composer));
-    add("Title", title);
+    add("Title", title, true);
     add("Orchestra and conductor", orchestra);
     add("Soloists", soloists);
     add("Cover notes", cover);
