@@ -16,7 +16,12 @@
 #include <array>
 #include <cstring>
 #include <fcntl.h>
+#include <exception>
+#include <future>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utf8proc.h>
@@ -139,7 +144,23 @@ std::string initialOf(std::string_view name)
 // cover copied once, however many entries share them.
 class Covers {
 public:
-    Covers(FolderSet& site, const SiteOptions& options) : m_site(site), m_options(options) {}
+    Covers(FolderSet& site, const SiteOptions& options) : m_site(site), m_options(options)
+    {
+        // The folder's names, read once: most media of a large catalogue have no cover, and a
+        // look-up in memory costs less than asking the system for each.
+        std::error_code ec;
+        if (options.coversFolder.empty())
+            return;
+        for (fs::directory_iterator it(options.coversFolder, ec), end; !ec && it != end; it.increment(ec)) {
+            m_present.insert(it->path().filename().string());
+            if (m_present.size() > MaxListed) {
+                m_listed = false;
+                m_present.clear();
+                return;
+            }
+        }
+        m_listed = !ec;
+    }
 
     // The name the site knows the medium's front cover by ("" for none) and whether it has a back.
     std::pair<std::string, bool> of(std::string_view identityField)
@@ -153,31 +174,48 @@ public:
         if (m_options.coversFolder.empty() || !coverKeyInsideFolder(key) || trimBlanks(key).empty())
             return {m_lastName, m_lastBack};
         const std::string hostKey = codepage::toUtf8(key);
-        const fs::path front = m_options.coversFolder / (hostKey + ".jpg");
-        const fs::path back = m_options.coversFolder / (hostKey + "B.jpg");
+        if (!present(hostKey + ".jpg"))
+            return {m_lastName, m_lastBack};
         const std::string name = hexName(key);
-        const bool done = isFile(m_site.prepared() / "covers" / (name + ".jpg"));
-        if (!done) {
-            if (!isFile(front))
-                return {m_lastName, m_lastBack};
-            const auto thumbnail = jpegThumbnail(front.string(), ThumbnailWidth);
-            if (!thumbnail)
-                return {m_lastName, m_lastBack}; // a damaged picture is left out, as the desktop shows none
-            m_site.put("covers/t/" + name + ".jpg", *thumbnail);
-            m_site.put("covers/" + name + ".jpg", readWhole(front));
-            if (isFile(back))
-                m_site.put("covers/" + name + "B.jpg", readWhole(back));
-            ++m_count;
+        auto done = m_done.find(name);
+        if (done == m_done.end()) {
+            const fs::path front = m_options.coversFolder / (hostKey + ".jpg");
+            const fs::path back = m_options.coversFolder / (hostKey + "B.jpg");
+            bool made = false, hasBack = false;
+            if (isFile(front)) {
+                // A damaged picture is left out, as the desktop shows none for it.
+                if (const auto thumbnail = jpegThumbnail(front.string(), ThumbnailWidth)) {
+                    m_site.put("covers/t/" + name + ".jpg", *thumbnail);
+                    m_site.put("covers/" + name + ".jpg", readWhole(front));
+                    if (present(hostKey + "B.jpg") && isFile(back)) {
+                        m_site.put("covers/" + name + "B.jpg", readWhole(back));
+                        hasBack = true;
+                    }
+                    made = true;
+                    ++m_count;
+                }
+            }
+            done = m_done.emplace(name, made ? (hasBack ? 2 : 1) : 0).first;
         }
-        m_lastName = name;
-        m_lastBack = isFile(m_site.prepared() / "covers" / (name + "B.jpg"));
+        if (done->second > 0) {
+            m_lastName = name;
+            m_lastBack = done->second == 2;
+        }
         return {m_lastName, m_lastBack};
     }
     std::int64_t count() const { return m_count; }
 
 private:
+    static constexpr std::size_t MaxListed = 500000;
+    bool present(const std::string& fileName) const
+    {
+        return m_listed ? m_present.count(fileName) > 0 : isFile(m_options.coversFolder / fileName);
+    }
     FolderSet& m_site;
     const SiteOptions& m_options;
+    std::unordered_set<std::string> m_present;
+    bool m_listed = false;
+    std::unordered_map<std::string, int> m_done; // the covers looked at: 0 none, 1 front, 2 front and back
     std::string m_lastKey = std::string(1, '\x01'), m_lastName;
     bool m_lastBack = false;
     std::int64_t m_count = 0;
@@ -230,7 +268,7 @@ private:
 // The word index: every folded word with the Opus Numbers of the entries that hold it, in word
 // order, cut into pieces of about IndexPieceBytes at word boundaries. The numbers are the
 // differences from the one before, in base 36.
-void writeWordIndex(FolderSet& site, ExternalSort& words, SiteSummary& summary)
+void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, SiteSummary& summary)
 {
     std::string piece, word, postings;
     std::int32_t last = 0;
@@ -254,7 +292,7 @@ void writeWordIndex(FolderSet& site, ExternalSort& words, SiteSummary& summary)
             piece.clear();
         }
     };
-    words.drain([&](std::string_view r) {
+    ExternalSort::drainTogether(words, [&](std::string_view r) {
         const std::string_view w = r.substr(0, r.size() - 5);
         const std::int32_t opus = static_cast<std::int32_t>(readBigEndian(r.data() + r.size() - 4));
         if (w != word) {
@@ -389,15 +427,32 @@ void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summa
 }
 
 // The media by kind (the identity's first word), each kind's media in Opus order.
+// The media by kind (the identity's first word), each kind's media in Opus order: a piece that
+// names the kind and counts its media, and the media in pieces of MediaPerPiece.
 void writeKinds(FolderSet& site, ExternalSort& media, SiteSummary& summary)
 {
+    constexpr std::int64_t MediaPerPiece = 1000;
     std::string kind, text;
-    std::int64_t id = -1;
+    std::int64_t id = -1, inKind = 0;
+    auto endPiece = [&] {
+        if (id < 0 || text.empty())
+            return;
+        text += "]);\n";
+        site.put("data/m/" + std::to_string(id) + "-" + std::to_string((inKind - 1) / MediaPerPiece) + ".js", text);
+        text.clear();
+    };
     auto endKind = [&] {
         if (id < 0)
             return;
-        text += "]});\n";
-        site.put("data/m/" + std::to_string(id) + ".js", text);
+        endPiece();
+        std::string head = "MELODRION.put(\"m/" + std::to_string(id) + "\",{\"name\":";
+        appendJsString(head, kind);
+        head += ",\"media\":";
+        appendDecimal(head, inKind);
+        head += ",\"perPiece\":";
+        appendDecimal(head, MediaPerPiece);
+        head += "});\n";
+        site.put("data/m/" + std::to_string(id) + ".js", head);
     };
     media.drain([&](std::string_view r) {
         const auto p = partsOf(r, 2);
@@ -409,14 +464,18 @@ void writeKinds(FolderSet& site, ExternalSort& media, SiteSummary& summary)
         if (id < 0 || p[1] != kind) {
             endKind();
             ++id;
+            inKind = 0;
             kind.assign(p[1]);
             summary.kinds.push_back({kind, id, 0, 0});
-            text = "MELODRION.put(\"m/" + std::to_string(id) + "\",{\"name\":";
-            appendJsString(text, kind);
-            text += ",\"media\":[\n";
+        }
+        if (inKind % MediaPerPiece == 0) {
+            if (inKind > 0)
+                endPiece();
+            text = "MELODRION.put(\"m/" + std::to_string(id) + "-" + std::to_string(inKind / MediaPerPiece) + "\",[\n";
         } else {
             text += ",\n";
         }
+        ++inKind;
         summary.kinds.back().media++;
         summary.kinds.back().entries += count;
         text += '[';
@@ -444,106 +503,189 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     if (progress)
         progress->total = count;
 
-    SiteSummary summary;
+    // Three walks of the catalogue at once, each on a thread of its own with its own scanner (the
+    // file is read from the system's cache three times, which costs less than the work): the
+    // entries with their covers and media, the word index, the composers. Each has its own part
+    // of the summary; a failure in any of them fails the export.
+    SiteSummary summary, wordsPart, composersPart;
     summary.title = options.title;
-    ExternalSort words(site, "work/words", 32u << 20), composers(site, "work/composers", 12u << 20),
-        media(site, "work/media", 4u << 20);
-    Covers covers(site, options);
-    EntryPieces entries(site);
-    MediaCounter counter;
-    std::map<std::string, int> icons;
-    std::string record;
+    std::int64_t coverCount = 0;
 
-    // The medium being walked: where it began and how many entries it holds.
-    std::string mediumIdentity;
-    std::int32_t mediumFirst = 0, mediumLast = 0, mediumCount = 0;
-    bool mediumShown = false;
-    auto endMedium = [&] {
-        if (mediumFirst == 0 || !mediumShown)
-            return;
-        record.clear();
-        const std::string_view id = mediumIdentity;
-        const std::string_view kind = id.substr(0, id.find(' '));
-        appendWeights(record, kind);
-        record += '\0';
-        appendRaw(record, kind);
-        record += '\0';
-        appendBigEndian(record, static_cast<std::uint32_t>(mediumFirst));
-        appendBigEndian(record, static_cast<std::uint32_t>(mediumLast));
-        appendBigEndian(record, static_cast<std::uint32_t>(mediumCount));
-        appendRaw(record, id);
-        media.add(record);
+    auto entriesAndMedia = [&] {
+        RecordScanner scanner(file);
+        ExternalSort media(site, "work/media", 6u << 20);
+        Covers covers(site, options);
+        EntryPieces entries(site);
+        MediaCounter counter;
+        std::map<std::string, int> icons;
+        std::string record, tail;
+        // The medium being walked: where it began and how many entries it holds.
+        std::string mediumIdentity;
+        std::int32_t mediumFirst = 0, mediumLast = 0, mediumCount = 0;
+        bool mediumShown = false;
+        auto endMedium = [&] {
+            if (mediumFirst == 0 || !mediumShown)
+                return;
+            record.clear();
+            const std::string_view id = mediumIdentity;
+            const std::string_view kind = id.substr(0, id.find(' '));
+            appendWeights(record, kind);
+            record += '\0';
+            appendRaw(record, kind);
+            record += '\0';
+            tail.clear();
+            appendBigEndian(tail, static_cast<std::uint32_t>(mediumFirst));
+            appendBigEndian(tail, static_cast<std::uint32_t>(mediumLast));
+            appendBigEndian(tail, static_cast<std::uint32_t>(mediumCount));
+            appendRaw(tail, id);
+            media.add(record, tail);
+        };
+        std::int64_t lastMedia = 0;
+        for (std::int32_t n = 1; n <= count; ++n) {
+            const char* e = scanner.entry(n);
+            counter.add(e);
+            if (n == 1 || counter.running() != lastMedia) {
+                endMedium();
+                lastMedia = counter.running();
+                mediumIdentity.assign(fieldOf(e, Field::Identity));
+                mediumFirst = n;
+                mediumCount = 0;
+                mediumShown = false;
+            }
+            if (progress && (n & 4095) == 0)
+                progress->done.store(n, std::memory_order_relaxed);
+            if (!shown(e))
+                continue;
+            ++mediumCount;
+            mediumLast = n;
+            mediumShown = true;
+            ++summary.entries;
+            summary.lastOpus = n;
+            int icon = -1;
+            const std::string_view storedIdentity(e, fieldWidth(Field::Identity));
+            if (const char* iconFile = mediaIconFile(storedIdentity)) {
+                auto it = icons.find(iconFile);
+                if (it == icons.end()) {
+                    const std::string picture = readWhole(options.iconsFolder / iconFile);
+                    int index = -1;
+                    if (!picture.empty()) {
+                        site.put(std::string("icons/") + iconFile, picture);
+                        index = static_cast<int>(summary.icons.size());
+                        summary.icons.emplace_back(iconFile, mediaIconName(storedIdentity));
+                    }
+                    it = icons.emplace(iconFile, index).first;
+                }
+                icon = it->second;
+            }
+            entries.add(n, e, icon, covers.of(storedIdentity));
+        }
+        endMedium();
+        entries.close();
+        summary.media = counter.total();
+        coverCount = covers.count();
+        writeKinds(site, media, summary);
     };
 
-    RecordScanner scanner(file);
-    std::int64_t lastMedia = 0;
-    for (std::int32_t n = 1; n <= count; ++n) {
-        const char* e = scanner.entry(n);
-        counter.add(e);
-        if (n == 1 || counter.running() != lastMedia) {
-            endMedium();
-            lastMedia = counter.running();
-            mediumIdentity.assign(fieldOf(e, Field::Identity));
-            mediumFirst = n;
-            mediumCount = 0;
-            mediumShown = false;
+    // The words, the most work, from three parts of the catalogue at once, merged as one.
+    constexpr int WordParts = 3;
+    std::vector<std::unique_ptr<ExternalSort>> wordSorts;
+    for (int k = 0; k < WordParts; ++k)
+        wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k), (30u << 20) / WordParts));
+    auto wordsOfPart = [&](int k) {
+        RecordScanner scanner(file);
+        ExternalSort& words = *wordSorts[static_cast<std::size_t>(k)];
+        std::string record, tail;
+        const std::int64_t first = 1 + static_cast<std::int64_t>(count) * k / WordParts;
+        const std::int64_t last = static_cast<std::int64_t>(count) * (k + 1) / WordParts;
+        for (std::int32_t n = static_cast<std::int32_t>(first); n <= last; ++n) {
+            const char* e = scanner.entry(n);
+            if (!shown(e))
+                continue;
+            tail.clear();
+            appendBigEndian(tail, static_cast<std::uint32_t>(n));
+            for (std::size_t f = 0; f < FieldCount; ++f)
+                forEachFoldedWord(fieldOf(e, static_cast<Field>(f)), [&](std::string_view w) {
+                    record.assign(w);
+                    record += '\0';
+                    words.add(record, tail);
+                });
         }
-        if (progress && (n & 4095) == 0)
-            progress->done.store(n, std::memory_order_relaxed);
-        if (!shown(e))
-            continue;
-        ++mediumCount;
-        mediumLast = n;
-        mediumShown = true;
-        ++summary.entries;
-        summary.lastOpus = n;
-
-        int icon = -1;
-        const std::string_view storedIdentity(e, fieldWidth(Field::Identity));
-        if (const char* iconFile = mediaIconFile(storedIdentity)) {
-            auto it = icons.find(iconFile);
-            if (it == icons.end()) {
-                const std::string picture = readWhole(options.iconsFolder / iconFile);
-                int index = -1;
-                if (!picture.empty()) {
-                    site.put(std::string("icons/") + iconFile, picture);
-                    index = static_cast<int>(summary.icons.size());
-                    summary.icons.emplace_back(iconFile, mediaIconName(storedIdentity));
-                }
-                it = icons.emplace(iconFile, index).first;
+    };
+    auto wordIndex = [&] {
+        std::vector<std::future<void>> parts;
+        for (int k = 1; k < WordParts; ++k)
+            parts.push_back(std::async(std::launch::async, wordsOfPart, k));
+        std::exception_ptr failure;
+        try {
+            wordsOfPart(0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (auto& p : parts) {
+            try {
+                p.get();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
             }
-            icon = it->second;
         }
-        entries.add(n, e, icon, covers.of(storedIdentity));
+        if (failure)
+            std::rethrow_exception(failure);
+        std::vector<ExternalSort*> sorts;
+        for (auto& w : wordSorts)
+            sorts.push_back(w.get());
+        writeWordIndex(site, sorts, wordsPart);
+    };
 
-        for (std::size_t f = 0; f < FieldCount; ++f)
-            forEachFoldedWord(fieldOf(e, static_cast<Field>(f)), [&](std::string_view w) {
-                record.assign(w);
-                record += '\0';
-                appendBigEndian(record, static_cast<std::uint32_t>(n));
-                words.add(record);
-            });
+    auto composerPages = [&] {
+        RecordScanner scanner(file);
+        ExternalSort composers(site, "work/composers", 12u << 20);
+        std::string record, tail;
+        for (std::int32_t n = 1; n <= count; ++n) {
+            const char* e = scanner.entry(n);
+            if (!shown(e))
+                continue;
+            tail.clear();
+            appendBigEndian(tail, static_cast<std::uint32_t>(n));
+            const std::string_view composer = fieldOf(e, Field::Composer), title = fieldOf(e, Field::Title);
+            record.clear();
+            appendWeights(record, composer);
+            record += '\0';
+            appendRaw(record, composer);
+            record += '\0';
+            appendWeights(record, title);
+            record += '\0';
+            appendRaw(record, title);
+            record += '\0';
+            composers.add(record, tail);
+        }
+        writeComposers(site, composers, composersPart);
+    };
 
-        const std::string_view composer = fieldOf(e, Field::Composer), title = fieldOf(e, Field::Title);
-        record.clear();
-        appendWeights(record, composer);
-        record += '\0';
-        appendRaw(record, composer);
-        record += '\0';
-        appendWeights(record, title);
-        record += '\0';
-        appendRaw(record, title);
-        record += '\0';
-        appendBigEndian(record, static_cast<std::uint32_t>(n));
-        composers.add(record);
+    {
+        auto words = std::async(std::launch::async, wordIndex);
+        auto composers = std::async(std::launch::async, composerPages);
+        std::exception_ptr failure;
+        try {
+            entriesAndMedia();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (auto* f : {&words, &composers}) {
+            try {
+                f->get();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
-    endMedium();
-    entries.close();
-    summary.media = counter.total();
-
-    writeWordIndex(site, words, summary);
-    writeComposers(site, composers, summary);
-    writeKinds(site, media, summary);
+    summary.indexFirstWords = std::move(wordsPart.indexFirstWords);
+    summary.topComposers = std::move(composersPart.topComposers);
+    summary.letters = std::move(composersPart.letters);
+    summary.composers = composersPart.composers;
     writeSitePages(site, summary);
     site.removeFolder("work");
     site.commit();
@@ -553,7 +695,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     facts.entries = summary.entries;
     facts.media = summary.media;
     facts.composers = summary.composers;
-    facts.covers = covers.count();
+    facts.covers = coverCount;
     return facts;
 }
 

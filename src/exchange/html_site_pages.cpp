@@ -1,5 +1,6 @@
 #include "html_site_pages.h"
 
+#include "html_site.h"
 #include "html_text.h"
 #include "site_assets.h"
 
@@ -139,7 +140,7 @@ std::string siteData(const SiteSummary& s)
     std::string d = "var MELODRION_SITE = {\"title\":";
     appendJsUtf8(d, s.title);
     d += ",\"chunk\":";
-    appendDecimal(d, 64);
+    appendDecimal(d, EntriesPerPiece);
     d += ",\"entries\":";
     appendDecimal(d, s.entries);
     d += ",\"last\":";

@@ -14,10 +14,6 @@ namespace melodrion::exchange {
 
 namespace {
 
-std::string_view recordAt(const std::string& data, std::uint32_t start)
-{
-    return {data.data() + start + 4, readBigEndian(data.data() + start)};
-}
 
 // One run read back a block at a time.
 class RunReader {
@@ -97,7 +93,6 @@ std::uint32_t readBigEndian(const char* p)
 ExternalSort::ExternalSort(FolderSet& folder, std::string workName, std::size_t budget)
     : m_folder(folder), m_work(std::move(workName)), m_budget(budget)
 {
-    m_data.reserve(budget + 4096);
 }
 
 ExternalSort::~ExternalSort()
@@ -110,51 +105,97 @@ ExternalSort::~ExternalSort()
     }
 }
 
-void ExternalSort::add(std::string_view record)
+void ExternalSort::add(std::string_view key, std::string_view tail)
 {
-    if (m_data.size() + record.size() + 4 > m_budget && !m_starts.empty())
+    // What a record costs: its place in the list, its tail, and for a new key the key with its
+    // place in the table.
+    constexpr std::size_t PerRecord = sizeof(Record), PerKey = 64;
+    auto it = m_keys.find(key);
+    if (it == m_keys.end()) {
+        if (m_used + PerKey + key.size() + PerRecord + tail.size() > m_budget && !m_records.empty()) {
+            spill();
+        }
+        m_keyText.emplace_back(key);
+        it = m_keys.emplace(m_keyText.back(), static_cast<std::uint32_t>(m_keyText.size() - 1)).first;
+        m_used += PerKey + key.size();
+    } else if (m_used + PerRecord + tail.size() > m_budget) {
         spill();
-    m_starts.push_back(static_cast<std::uint32_t>(m_data.size()));
-    appendBigEndian(m_data, static_cast<std::uint32_t>(record.size()));
-    m_data.append(record);
+        m_keyText.emplace_back(key);
+        it = m_keys.emplace(m_keyText.back(), 0u).first;
+        m_used += PerKey + key.size();
+    }
+    m_records.push_back({it->second, static_cast<std::uint32_t>(m_tails.size()), static_cast<std::uint32_t>(tail.size())});
+    m_tails.append(tail);
+    m_used += PerRecord + tail.size();
+}
+
+void ExternalSort::sortedBatch(const std::function<void(std::string_view)>& each)
+{
+    // The distinct keys in order give each key its rank; the records are then placed by rank,
+    // keeping their order within a key (a counting sort).
+    std::vector<std::uint32_t> order(m_keyText.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return m_keyText[a] < m_keyText[b]; });
+    std::vector<std::uint32_t> rank(order.size()), start(order.size() + 1, 0);
+    for (std::uint32_t r = 0; r < order.size(); ++r)
+        rank[order[r]] = r;
+    for (const Record& rec : m_records)
+        ++start[rank[rec.key] + 1];
+    for (std::size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<std::uint32_t> placed(m_records.size());
+    for (std::uint32_t i = 0; i < m_records.size(); ++i)
+        placed[start[rank[m_records[i].key]]++] = i;
+    std::string whole;
+    for (const std::uint32_t i : placed) {
+        const Record& rec = m_records[i];
+        const std::string& key = m_keyText[rec.key];
+        whole.clear();
+        appendBigEndian(whole, static_cast<std::uint32_t>(key.size() + rec.tailLength));
+        whole += key;
+        whole.append(m_tails, rec.tail, rec.tailLength);
+        each(whole);
+    }
+    m_keys.clear();
+    m_keyText.clear();
+    m_tails.clear();
+    m_records.clear();
+    m_used = 0;
 }
 
 void ExternalSort::spill()
 {
-    const std::string& data = m_data;
-    std::sort(m_starts.begin(), m_starts.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return recordAt(data, a) < recordAt(data, b); });
     const std::string name = m_work + "." + std::to_string(m_runs.size());
     auto file = m_folder.open(name);
     m_runs.push_back(name);
-    for (const std::uint32_t s : m_starts)
-        file->write(m_data.data() + s, 4 + readBigEndian(m_data.data() + s));
+    sortedBatch([&](std::string_view whole) { file->write(whole); });
     file->close();
-    m_data.clear();
-    m_starts.clear();
 }
 
 void ExternalSort::drain(const std::function<void(std::string_view)>& each)
 {
     if (m_runs.empty()) {
-        // Everything fitted: sorted where it is.
-        const std::string& data = m_data;
-        std::sort(m_starts.begin(), m_starts.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return recordAt(data, a) < recordAt(data, b); });
-        for (const std::uint32_t s : m_starts)
-            each(recordAt(m_data, s));
-        m_data.clear();
-        m_starts.clear();
+        sortedBatch([&](std::string_view whole) { each(whole.substr(4)); }); // everything fitted
         return;
     }
-    if (!m_starts.empty())
-        spill();
-    std::string().swap(m_data);
-    std::vector<std::uint32_t>().swap(m_starts);
+    drainTogether({this}, each);
+}
+
+void ExternalSort::drainTogether(const std::vector<ExternalSort*>& sorts,
+                                 const std::function<void(std::string_view)>& each)
+{
     std::vector<std::unique_ptr<RunReader>> readers;
-    for (const std::string& run : m_runs)
-        readers.push_back(std::make_unique<RunReader>(m_folder.prepared() / run));
-    auto later = [&](std::size_t a, std::size_t b) { return readers[a]->current() > readers[b]->current(); };
+    for (ExternalSort* sort : sorts) {
+        if (!sort->m_records.empty())
+            sort->spill();
+        for (const std::string& run : sort->m_runs)
+            readers.push_back(std::make_unique<RunReader>(sort->m_folder.prepared() / run));
+    }
+    auto later = [&](std::size_t a, std::size_t b) {
+        const std::string_view x = readers[a]->current(), y = readers[b]->current();
+        return x != y ? x > y : a > b;
+    };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heap(later);
     for (std::size_t i = 0; i < readers.size(); ++i)
         if (readers[i]->next())
@@ -167,9 +208,11 @@ void ExternalSort::drain(const std::function<void(std::string_view)>& each)
             heap.push(i);
     }
     readers.clear();
-    for (const std::string& run : m_runs)
-        m_folder.remove(run);
-    m_runs.clear();
+    for (ExternalSort* sort : sorts) {
+        for (const std::string& run : sort->m_runs)
+            sort->m_folder.remove(run);
+        sort->m_runs.clear();
+    }
 }
 
 } // namespace melodrion::exchange

@@ -167,10 +167,11 @@ class SiteInBrowser(unittest.TestCase):
 
     def test_no_request_leaves_the_folder(self):
         self.page = self.browser.page()  # a page of its own: only its own requests are looked at
-        for address in ("index.html", "index.html?q=haydn", "composers.html", "composer.html?c=0", "media.html",
-                        "media.html?k=0"):
-            self.page.goto(self.base + "/" + address)
-            self.page.wait_for("document.readyState === 'complete'")
+        for address, ready in (("index.html", "#start"), ("index.html?q=haydn", "#results-list [data-opus]"),
+                               ("composers.html", "#content li"), ("composer.html?c=0", "#content [data-opus]"),
+                               ("media.html", "#content li a"), ("media.html?k=0", "#content [data-opus]"),
+                               ("media.html?k=1", "#content section h2")):
+            self.open(address, "document.querySelector(%s) !== null" % json.dumps(ready))
         self.search("beethoven")
         urls = [e["request"]["url"] for e in self.page.my_events("Network.requestWillBeSent")]
         self.assertGreater(len(urls), 10)

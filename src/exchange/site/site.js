@@ -437,14 +437,20 @@
       const kind = await load("m/" + id);
       heading.replaceChildren(text("span", kind.name || "(no identity)"));
       document.title = (kind.name || "(no identity)") + " \u2014 " + SITE.title;
-      const last = Math.max(0, Math.ceil(kind.media.length / PAGE_SIZE) - 1);
+      const last = Math.max(0, Math.ceil(kind.media / PAGE_SIZE) - 1);
       const page = Math.min(last, Math.max(0, (parseInt(p.get("p") || "1", 10) || 1) - 1));
-      const media = kind.media.slice(page * PAGE_SIZE, page * PAGE_SIZE + PAGE_SIZE);
+      const from = page * PAGE_SIZE;
+      const to = Math.min(kind.media, from + PAGE_SIZE);
+      const pieces = [];
+      for (let i = Math.floor(from / kind.perPiece); i <= Math.floor((to - 1) / kind.perPiece); i++) pieces.push(i);
+      const lists = await Promise.all(pieces.map((i) => load("m/" + id + "-" + i)));
+      const media = lists.flat().slice(from - pieces[0] * kind.perPiece, to - pieces[0] * kind.perPiece);
       const numbers = [];
       for (const [, first, lastOpus] of media) for (let n = first; n <= lastOpus; n++) numbers.push(n);
       const rows = await entries(numbers);
       const byNumber = new Map(rows.map((r) => [r[0], r]));
-      const parts = [el("p", { class: "facts" }, kind.media.length + (kind.media.length === 1 ? " medium" : " media"))];
+      const parts = [el("p", { class: "facts" }, kind.media + (kind.media === 1 ? " medium" : " media") +
+        (kind.media > PAGE_SIZE ? "; " + (from + 1) + " to " + to + " shown." : "."))];
       for (const [identity, first, lastOpus] of media) {
         const s = el("section", { "aria-label": identity });
         s.append(text("h2", identity));
