@@ -182,16 +182,14 @@ void ExternalSort::drain(const std::function<void(std::string_view)>& each)
     drainTogether({this}, each);
 }
 
-void ExternalSort::drainTogether(const std::vector<ExternalSort*>& sorts,
-                                 const std::function<void(std::string_view)>& each)
+namespace {
+
+// Merges runs into `each` in the order of their records.
+void mergeRuns(const std::vector<std::filesystem::path>& runs, const std::function<void(std::string_view)>& each)
 {
     std::vector<std::unique_ptr<RunReader>> readers;
-    for (ExternalSort* sort : sorts) {
-        if (!sort->m_records.empty())
-            sort->spill();
-        for (const std::string& run : sort->m_runs)
-            readers.push_back(std::make_unique<RunReader>(sort->m_folder.prepared() / run));
-    }
+    for (const auto& run : runs)
+        readers.push_back(std::make_unique<RunReader>(run));
     auto later = [&](std::size_t a, std::size_t b) {
         const std::string_view x = readers[a]->current(), y = readers[b]->current();
         return x != y ? x > y : a > b;
@@ -207,12 +205,55 @@ void ExternalSort::drainTogether(const std::vector<ExternalSort*>& sorts,
         if (readers[i]->next())
             heap.push(i);
     }
-    readers.clear();
+}
+
+// At most this many runs are read at once, so that the merge's buffers stay the same few
+// megabytes however large the catalogue: more runs are first merged into fewer.
+constexpr std::size_t MaxRunsAtOnce = 32;
+
+} // namespace
+
+void ExternalSort::drainTogether(const std::vector<ExternalSort*>& sorts,
+                                 const std::function<void(std::string_view)>& each)
+{
+    std::vector<std::pair<ExternalSort*, std::string>> runs;
     for (ExternalSort* sort : sorts) {
+        if (!sort->m_records.empty())
+            sort->spill();
         for (const std::string& run : sort->m_runs)
-            sort->m_folder.remove(run);
+            runs.emplace_back(sort, run);
         sort->m_runs.clear();
     }
+    auto paths = [](const std::vector<std::pair<ExternalSort*, std::string>>& of) {
+        std::vector<std::filesystem::path> out;
+        for (const auto& [sort, run] : of)
+            out.push_back(sort->m_folder.prepared() / run);
+        return out;
+    };
+    auto removeRuns = [](const std::vector<std::pair<ExternalSort*, std::string>>& of) {
+        for (const auto& [sort, run] : of)
+            sort->m_folder.remove(run);
+    };
+    std::size_t merged = 0;
+    while (runs.size() > MaxRunsAtOnce) {
+        const std::vector<std::pair<ExternalSort*, std::string>> group(runs.begin(), runs.begin() + MaxRunsAtOnce);
+        ExternalSort* owner = group.front().first;
+        const std::string name = owner->m_work + ".m" + std::to_string(merged++);
+        auto file = owner->m_folder.open(name);
+        std::string whole;
+        mergeRuns(paths(group), [&](std::string_view r) {
+            whole.clear();
+            appendBigEndian(whole, static_cast<std::uint32_t>(r.size()));
+            whole += r;
+            file->write(whole);
+        });
+        file->close();
+        removeRuns(group);
+        runs.erase(runs.begin(), runs.begin() + MaxRunsAtOnce);
+        runs.emplace_back(owner, name);
+    }
+    mergeRuns(paths(runs), each);
+    removeRuns(runs);
 }
 
 } // namespace melodrion::exchange

@@ -94,6 +94,9 @@ bool removeTree(const fs::path& folder) noexcept
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
             names.emplace_back(e->d_name);
     ::closedir(d);
+    // The mark goes last: a removal cut short leaves a folder still known as the set's own, which
+    // the next set for it clears.
+    std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n != FolderSet::MarkName; });
     for (const std::string& name : names) {
         const fs::path p = folder / name;
         struct stat st {};

@@ -110,10 +110,11 @@
     heading.append(text("span", title || "(no title)"), " \u2014 ", text("span", composer || "(no composer)"));
     article.append(heading);
     const dl = el("dl");
-    const add = (label, value, always) => {
+    const add = (label, value, always, repeated) => {
       if (value === "" && !always) return; // an empty field says nothing
-      dl.append(el("dt", {}, label));
-      const dd = el("dd");
+      // The composer and the title are in the heading too; a printed list leaves them out here.
+      dl.append(el("dt", { class: repeated ? "repeated" : null }, label));
+      const dd = el("dd", { class: repeated ? "repeated" : null });
       if (typeof value === "string") {
         if (GREEK.test(value)) dd.lang = "el";
         dd.append(value);
@@ -127,8 +128,8 @@
       idBox.append(el("img", { class: "icon", src: "icons/" + SITE.icons[icon][0], alt: SITE.icons[icon][1], width: 28, height: 28 }));
     }
     add("Identity", idBox);
-    add("Composer", composerLink(composer));
-    add("Title", title, true);
+    add("Composer", composerLink(composer), true, true);
+    add("Title", title, true, true);
     add("Orchestra and conductor", orchestra);
     add("Soloists", soloists);
     add("Cover notes", cover);
