@@ -513,7 +513,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
 
     auto entriesAndMedia = [&] {
         RecordScanner scanner(file);
-        ExternalSort media(site, "work/media", 6u << 20);
+        ExternalSort media(site, "work/media", 4u << 20);
         Covers covers(site, options);
         EntryPieces entries(site);
         MediaCounter counter;
@@ -590,7 +590,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     constexpr int WordParts = 3;
     std::vector<std::unique_ptr<ExternalSort>> wordSorts;
     for (int k = 0; k < WordParts; ++k)
-        wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k), (30u << 20) / WordParts));
+        wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k), (21u << 20) / WordParts));
     auto wordsOfPart = [&](int k) {
         RecordScanner scanner(file);
         ExternalSort& words = *wordSorts[static_cast<std::size_t>(k)];
@@ -639,7 +639,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
 
     auto composerPages = [&] {
         RecordScanner scanner(file);
-        ExternalSort composers(site, "work/composers", 12u << 20);
+        ExternalSort composers(site, "work/composers", 8u << 20);
         std::string record, tail;
         for (std::int32_t n = 1; n <= count; ++n) {
             const char* e = scanner.entry(n);
