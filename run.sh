@@ -29,8 +29,11 @@ TEST_PACKAGES=(
     xvfb xauth poppler-utils desktop-file-utils appstream file
     cups cups-client cups-bsd printer-driver-cups-pdf
     dbus-daemon at-spi2-core python3-pyatspi
-    chromium python3-websocket nodejs npm
+    chromium python3-websocket
 )
+# npm from Debian, unless an npm is there already: a Node.js installed from elsewhere brings its
+# own, and Debian's npm package conflicts with it.
+command -v npm > /dev/null 2>&1 || TEST_PACKAGES+=(nodejs npm)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
