@@ -67,7 +67,7 @@ private:
         }
         return true;
     }
-    static constexpr std::size_t BlockSize = 128 * 1024;
+    static constexpr std::size_t BlockSize = 64 * 1024;
     std::filesystem::path m_path;
     int m_fd = -1;
     std::string m_block;
@@ -209,7 +209,7 @@ void mergeRuns(const std::vector<std::filesystem::path>& runs, const std::functi
 
 // At most this many runs are read at once, so that the merge's buffers stay the same few
 // megabytes however large the catalogue: more runs are first merged into fewer.
-constexpr std::size_t MaxRunsAtOnce = 32;
+constexpr std::size_t MaxRunsAtOnce = 64;
 
 } // namespace
 
