@@ -32,6 +32,8 @@ PLANTED = (
      ["CD 9002", "Dvořák, Antonín", "Symphony No. 9 " + SCRIPT, "Czech Philharmonic", "", "planted dvorak"],
      ["CD 9003 </script>", IMAGE + " & Co", "</script><b>bold</b>", "\" onmouseover=\"window.pwned=3", "", "planted markup"]]
     + [["CD 9003 </script>", IMAGE + " & Co", "Work %d" % i, "", "", "planted markup"] for i in range(2, 6)]
+    + [["CD 9004 XL", "Cover, Large", "A large cover", "", "", "planted cover"],
+       ["CD 9005 XX", "Cover, Damaged", "A damaged cover", "", "", "planted damage"]]
     + [["LP 77%02d" % (i // 4), "Haydn, Joseph", "Symphony No. %d" % (i % 7 + 1), "Orchestra of the Age", "", "haydn"]
        for i in range(HAYDN)]
 )
@@ -53,6 +55,22 @@ class SiteInBrowser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="melodrion-site-test.")
+        cls.browser = Browser()
+        cls.page = cls.browser.page()
+        # The sample covers, a large cover with its back (painted by the browser itself, as JPEG)
+        # and a damaged one.
+        cls.covers = os.path.join(cls.work, "Covers")
+        shutil.copytree(ARGS.covers, cls.covers)
+        jpeg = cls.page.evaluate("""(() => { const c = document.createElement('canvas');
+            c.width = 1200; c.height = 900; const g = c.getContext('2d');
+            g.fillStyle = '#2a6'; g.fillRect(0, 0, 1200, 900); g.fillStyle = '#fff'; g.fillRect(100, 100, 400, 300);
+            return c.toDataURL('image/jpeg', 0.9).split(',')[1]; })()""")
+        import base64
+        for name in ("CD 9004.jpg", "CD 9004B.jpg"):
+            with open(os.path.join(cls.covers, name), "wb") as f:
+                f.write(base64.b64decode(jpeg))
+        with open(os.path.join(cls.covers, "CD 9005.jpg"), "wb") as f:
+            f.write(b"\xff\xd8\xff\xe0 not a picture at all")
         cls.catalogue = os.path.join(cls.work, "Melodrion.dat")
         shutil.copy(ARGS.sample, cls.catalogue)
         for icon in os.listdir(ARGS.icons):
@@ -65,10 +83,8 @@ class SiteInBrowser(unittest.TestCase):
             w.writerows(PLANTED)
         tool("import", planted, cls.catalogue)
         cls.site = os.path.join(cls.work, "site")
-        tool("export", "--format", "html", "-o", cls.site, "--covers", ARGS.covers, cls.catalogue)
+        tool("export", "--format", "html", "-o", cls.site, "--covers", cls.covers, cls.catalogue)
         cls.base = "file://" + urllib.parse.quote(cls.site)
-        cls.browser = Browser()
-        cls.page = cls.browser.page()
         os.makedirs(ARGS.shots, exist_ok=True)
 
     @classmethod
@@ -212,6 +228,23 @@ class SiteInBrowser(unittest.TestCase):
         self.page.send("Input.insertText", {"text": "dvor"})
         self.page.wait_for("/match/.test(document.getElementById('results-status').textContent)")
         self.assertIn("q=dvor", self.page.evaluate("location.search"))
+
+    def test_covers_are_thumbnails_linking_to_the_pictures(self):
+        self.open("index.html?q=" + urllib.parse.quote("large cover"), "document.querySelector('#results-list figure img') !== null")
+        self.page.wait_for("document.querySelector('#results-list figure img').complete")
+        cover = self.page.evaluate("""(() => { const f = document.querySelector('#results-list figure');
+            const i = f.querySelector('img');
+            return {width: i.naturalWidth, height: i.naturalHeight, alt: i.alt,
+                    links: [...f.querySelectorAll('a')].map(a => a.getAttribute('href'))}; })()""")
+        self.assertEqual((cover["width"], cover["height"]), (300, 225), cover)
+        self.assertIn("CD 9004 XL", cover["alt"])
+        self.assertEqual(len(cover["links"]), 2, cover)
+        self.assertTrue(cover["links"][1].endswith("B.jpg"), cover)
+        self.open(cover["links"][0], "document.images.length === 1 && document.images[0].complete")
+        self.assertEqual(self.page.evaluate("document.images[0].naturalWidth"), 1200)
+        # A damaged picture is left out, as the desktop shows none; the entry is there.
+        self.open("index.html?q=" + urllib.parse.quote("damaged cover"), "document.querySelector('#results-list [data-opus]') !== null")
+        self.assertEqual(self.page.evaluate("document.querySelectorAll('#results-list figure').length"), 0)
 
     def test_a_composer_page_prints_as_a_plain_list(self):
         self.open("composer.html?n=" + urllib.parse.quote("Haydn, Joseph"), "document.querySelector('#content [data-opus]') !== null")
