@@ -330,7 +330,7 @@ void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summa
     std::unique_ptr<FolderSet::File> file;
     std::string name, title, text;
     std::int64_t id = -1, count = 0;
-    bool firstWork = true, firstOpus = true;
+    bool firstOpus = true;
     std::string letterText, letter;
     std::int64_t letterPiece = -1;
     auto flushLetter = [&] {
@@ -401,7 +401,6 @@ void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summa
             appendJsString(text, p[3]);
             text += ",[";
             title.assign(p[3]);
-            firstWork = false;
             firstOpus = true;
         } else if (p[3] != title) {
             text += "]],[";
@@ -410,7 +409,6 @@ void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summa
             title.assign(p[3]);
             firstOpus = true;
         }
-        (void)firstWork;
         if (!firstOpus)
             text += ',';
         firstOpus = false;

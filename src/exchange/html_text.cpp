@@ -94,7 +94,7 @@ bool holdsGreek(std::string_view cp1253)
 {
     for (const char c : cp1253) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b >= 0xC1 && b <= 0xFE && b != 0xD2) || b == 0xA2 || (b >= 0xB8 && b <= 0xBF && b != 0xBB && b != 0xBD))
+        if ((b >= 0xC0 && b <= 0xFE && b != 0xD2) || b == 0xA2 || (b >= 0xB8 && b <= 0xBF && b != 0xBB && b != 0xBD))
             return true;
     }
     return false;
