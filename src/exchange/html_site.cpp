@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <exception>
+#include <functional>
 #include <future>
 #include <map>
 #include <unordered_map>
@@ -268,16 +269,19 @@ private:
 // The word index: every folded word with the Opus Numbers of the entries that hold it, in word
 // order, cut into pieces of about IndexPieceBytes at word boundaries. The numbers are the
 // differences from the one before, in base 36.
-void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, SiteSummary& summary)
+void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, const std::string& shard,
+                    SiteSummary& summary)
 {
     std::string piece, word, postings;
+    auto pieceName = [&] { return shard + "-" + std::to_string(summary.indexFirstWords.size() - 1); };
     std::int32_t last = 0;
     auto flushWord = [&] {
         if (word.empty())
             return;
         if (piece.empty()) {
             summary.indexFirstWords.push_back(word);
-            piece = "MELODRION.put(\"w/" + std::to_string(summary.indexFirstWords.size() - 1) + "\",[\n";
+            summary.indexPieces.push_back(pieceName());
+            piece = "MELODRION.put(\"w/" + pieceName() + "\",[\n";
         } else {
             piece += ",\n";
         }
@@ -288,7 +292,7 @@ void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, Si
         piece += "\"]";
         if (piece.size() >= IndexPieceBytes) {
             piece += "]);\n";
-            site.put("data/w/" + std::to_string(summary.indexFirstWords.size() - 1) + ".js", piece);
+            site.put("data/w/" + pieceName() + ".js", piece);
             piece.clear();
         }
     };
@@ -320,7 +324,7 @@ void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, Si
     flushWord();
     if (!piece.empty()) {
         piece += "]);\n";
-        site.put("data/w/" + std::to_string(summary.indexFirstWords.size() - 1) + ".js", piece);
+        site.put("data/w/" + pieceName() + ".js", piece);
     }
 }
 
@@ -505,7 +509,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     // file is read from the system's cache three times, which costs less than the work): the
     // entries with their covers and media, the word index, the composers. Each has its own part
     // of the summary; a failure in any of them fails the export.
-    SiteSummary summary, wordsPart, composersPart;
+    SiteSummary summary, composersPart;
     summary.title = options.title;
     std::int64_t coverCount = 0;
 
@@ -584,14 +588,22 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         writeKinds(site, media, summary);
     };
 
-    // The words, the most work, from three parts of the catalogue at once, merged as one.
-    constexpr int WordParts = 3;
-    std::vector<std::unique_ptr<ExternalSort>> wordSorts;
-    for (int k = 0; k < WordParts; ++k)
-        wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k), (21u << 20) / WordParts));
+    // The words, the most work: gathered from three parts of the catalogue at once, each part's
+    // words sorted apart by the range of their first letter (WordShards ranges, in word order),
+    // then each range merged and written on a thread of its own; the ranges' pieces follow one
+    // another in word order.
+    constexpr int WordParts = 3, WordShards = 4;
+    auto shardOf = [](std::string_view w) {
+        const auto b = static_cast<unsigned char>(w[0]);
+        // Numbers are many words (catalogue numbers, years): two ranges of their own.
+        return b < '2' ? 0 : b < 'a' ? 1 : b < 'm' ? 2 : 3;
+    };
+    std::vector<std::unique_ptr<ExternalSort>> wordSorts; // part k, shard j at k * WordShards + j
+    for (int k = 0; k < WordParts * WordShards; ++k)
+        wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k),
+                                                           (21u << 20) / (WordParts * WordShards)));
     auto wordsOfPart = [&](int k) {
         RecordScanner scanner(file);
-        ExternalSort& words = *wordSorts[static_cast<std::size_t>(k)];
         std::string record, tail;
         const std::int64_t first = 1 + static_cast<std::int64_t>(count) * k / WordParts;
         const std::int64_t last = static_cast<std::int64_t>(count) * (k + 1) / WordParts;
@@ -605,23 +617,24 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
                 forEachFoldedWord(fieldOf(e, static_cast<Field>(f)), [&](std::string_view w) {
                     record.assign(w);
                     record += '\0';
-                    words.add(record, tail);
+                    wordSorts[static_cast<std::size_t>(k * WordShards + shardOf(w))]->add(record, tail);
                 });
         }
     };
-    auto wordIndex = [&] {
-        std::vector<std::future<void>> parts;
-        for (int k = 1; k < WordParts; ++k)
-            parts.push_back(std::async(std::launch::async, wordsOfPart, k));
+    // Runs work(0) here and work(1..n-1) on threads; the first failure is rethrown after all ended.
+    auto together = [](int n, const std::function<void(int)>& work) {
+        std::vector<std::future<void>> others;
+        for (int k = 1; k < n; ++k)
+            others.push_back(std::async(std::launch::async, work, k));
         std::exception_ptr failure;
         try {
-            wordsOfPart(0);
+            work(0);
         } catch (...) {
             failure = std::current_exception();
         }
-        for (auto& p : parts) {
+        for (auto& o : others) {
             try {
-                p.get();
+                o.get();
             } catch (...) {
                 if (!failure)
                     failure = std::current_exception();
@@ -629,10 +642,16 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         }
         if (failure)
             std::rethrow_exception(failure);
-        std::vector<ExternalSort*> sorts;
-        for (auto& w : wordSorts)
-            sorts.push_back(w.get());
-        writeWordIndex(site, sorts, wordsPart);
+    };
+    std::vector<SiteSummary> shardParts(WordShards);
+    auto wordIndex = [&] {
+        together(WordParts, wordsOfPart);
+        together(WordShards, [&](int j) {
+            std::vector<ExternalSort*> sorts;
+            for (int k = 0; k < WordParts; ++k)
+                sorts.push_back(wordSorts[static_cast<std::size_t>(k * WordShards + j)].get());
+            writeWordIndex(site, sorts, std::to_string(j), shardParts[static_cast<std::size_t>(j)]);
+        });
     };
 
     auto composerPages = [&] {
@@ -680,7 +699,11 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         if (failure)
             std::rethrow_exception(failure);
     }
-    summary.indexFirstWords = std::move(wordsPart.indexFirstWords);
+    for (SiteSummary& part : shardParts) {
+        summary.indexFirstWords.insert(summary.indexFirstWords.end(), part.indexFirstWords.begin(),
+                                       part.indexFirstWords.end());
+        summary.indexPieces.insert(summary.indexPieces.end(), part.indexPieces.begin(), part.indexPieces.end());
+    }
     summary.topComposers = std::move(composersPart.topComposers);
     summary.letters = std::move(composersPart.letters);
     summary.composers = composersPart.composers;

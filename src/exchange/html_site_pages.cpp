@@ -171,6 +171,21 @@ std::string siteData(const SiteSummary& s)
             d += i % 16 == 0 ? ",\n" : ",";
         appendJsUtf8(d, s.indexFirstWords[i]);
     }
+    // The pieces are named SHARD-N: given as the number of pieces of each shard, in order (an
+    // empty shard as 0, so that the later ones keep their numbers).
+    d += "],\n\"wordShards\":[";
+    std::vector<std::int64_t> perShard;
+    for (const std::string& name : s.indexPieces) {
+        const auto shard = static_cast<std::size_t>(std::stoul(name.substr(0, name.find('-'))));
+        if (perShard.size() <= shard)
+            perShard.resize(shard + 1, 0);
+        ++perShard[shard];
+    }
+    for (std::size_t i = 0; i < perShard.size(); ++i) {
+        if (i)
+            d += ',';
+        appendDecimal(d, perShard[i]);
+    }
     d += "]};\n";
     return d;
 }

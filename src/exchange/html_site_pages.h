@@ -30,6 +30,7 @@ struct SiteSummary {
     };
     std::vector<Letter> letters;
     std::vector<std::string> indexFirstWords; // UTF-8, the first word of each piece of the word index
+    std::vector<std::string> indexPieces;     // and each piece's name (data/w/NAME.js)
     std::vector<std::pair<std::string, std::string>> icons; // the media icons copied: file, kind of medium
     std::int32_t lastOpus = 0;
 };

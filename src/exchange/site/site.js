@@ -172,6 +172,19 @@
     return out;
   }
 
+  // The names of the index's pieces in word order: each range of first letters ("shard") has its
+  // pieces SHARD-0, SHARD-1 ...
+  let pieceNames = null;
+  function wordPieces() {
+    if (pieceNames === null) {
+      pieceNames = [];
+      SITE.wordShards.forEach((count, shard) => {
+        for (let n = 0; n < count; n++) pieceNames.push(shard + "-" + n);
+      });
+    }
+    return pieceNames;
+  }
+
   // The Opus Numbers of the entries holding a word that begins with `prefix`, in order.
   async function matchesOf(prefix) {
     const firsts = SITE.words;
@@ -188,7 +201,7 @@
     }
     const wanted = [];
     for (let i = start; i < firsts.length && firsts[i] <= end; i++) wanted.push(i);
-    const pieces = await Promise.all(wanted.map((i) => load("w/" + i)));
+    const pieces = await Promise.all(wanted.map((i) => load("w/" + wordPieces()[i])));
     const lists = [];
     for (const piece of pieces) for (const [word, postings] of piece) if (word.startsWith(prefix)) lists.push(decodePostings(postings));
     if (lists.length === 1) return lists[0];
