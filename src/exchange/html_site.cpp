@@ -272,29 +272,51 @@ private:
 void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, const std::string& shard,
                     SiteSummary& summary)
 {
+    // A word in a great many entries (a word of every entry's cover notes) has numbers of
+    // megabytes: once they pass StreamAfter they go straight into a piece of the word's own,
+    // so that memory holds no whole list.
+    constexpr std::size_t StreamAfter = 256 * 1024;
     std::string piece, word, postings;
+    std::unique_ptr<FolderSet::File> streaming; // the piece of the word being streamed
     auto pieceName = [&] { return shard + "-" + std::to_string(summary.indexFirstWords.size() - 1); };
+    auto endPiece = [&] {
+        if (piece.empty())
+            return;
+        piece += "]);\n";
+        site.put("data/w/" + pieceName() + ".js", piece);
+        piece.clear();
+    };
+    auto beginPiece = [&] {
+        summary.indexFirstWords.push_back(word);
+        summary.indexPieces.push_back(pieceName());
+        piece = "MELODRION.put(\"w/" + pieceName() + "\",[\n";
+    };
+    auto entryHead = [&] {
+        std::string head = "[";
+        appendJsUtf8(head, word);
+        return head + ",\"";
+    };
     std::int32_t last = 0;
     auto flushWord = [&] {
         if (word.empty())
             return;
-        if (piece.empty()) {
-            summary.indexFirstWords.push_back(word);
-            summary.indexPieces.push_back(pieceName());
-            piece = "MELODRION.put(\"w/" + pieceName() + "\",[\n";
-        } else {
-            piece += ",\n";
+        if (streaming) {
+            streaming->write(postings);
+            streaming->write("\"]]);\n");
+            streaming->close();
+            streaming.reset();
+            postings.clear();
+            return;
         }
-        piece += '[';
-        appendJsUtf8(piece, word);
-        piece += ",\"";
+        if (piece.empty())
+            beginPiece();
+        else
+            piece += ",\n";
+        piece += entryHead();
         piece += postings;
         piece += "\"]";
-        if (piece.size() >= IndexPieceBytes) {
-            piece += "]);\n";
-            site.put("data/w/" + pieceName() + ".js", piece);
-            piece.clear();
-        }
+        if (piece.size() >= IndexPieceBytes)
+            endPiece();
     };
     ExternalSort::drainTogether(words, [&](std::string_view r) {
         const std::string_view w = r.substr(0, r.size() - 5);
@@ -320,12 +342,21 @@ void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, co
         while (k > 0)
             postings += digits[--k];
         last = opus;
+        if (postings.size() >= StreamAfter) {
+            if (!streaming) {
+                endPiece(); // the words before it keep their piece
+                beginPiece();
+                streaming = site.open("data/w/" + pieceName() + ".js");
+                streaming->write(piece);
+                streaming->write(entryHead());
+                piece.clear();
+            }
+            streaming->write(postings);
+            postings.clear();
+        }
     });
     flushWord();
-    if (!piece.empty()) {
-        piece += "]);\n";
-        site.put("data/w/" + pieceName() + ".js", piece);
-    }
+    endPiece();
 }
 
 // The composers: one piece each with the works grouped by title, the A-Z lists, the most entries.
