@@ -16,20 +16,25 @@ BUILD_PACKAGES=(
     build-essential cmake
     qt6-base-dev libgl-dev
     libgtest-dev googletest
-    libcli11-dev nlohmann-json3-dev libutf8proc-dev
+    libcli11-dev nlohmann-json3-dev libutf8proc-dev libjpeg62-turbo-dev
     fonts-liberation fonts-dejavu-core
 )
 # What the tests need besides: a display server for the screenshot checks, PDF tools, a print
 # server with a virtual PDF printer, the validators of the menu entry and the AppStream data,
 # `file`, which cpack needs to find the Debian package's dependencies, and a session bus, the
 # accessibility bus and its Python bindings, through which a test reads the windows' accessible
-# names as a screen reader does.
+# names as a screen reader does; chromium, driven over its DevTools protocol from Python, and npm,
+# which brings the accessibility checker axe-core, for the test of the exported web site.
 TEST_PACKAGES=(
     xvfb xauth poppler-utils desktop-file-utils appstream file
     cups cups-client cups-bsd printer-driver-cups-pdf
     dbus-daemon at-spi2-core python3-pyatspi
+    chromium python3-websocket
     strace
 )
+# npm from Debian, unless an npm is there already: a Node.js installed from elsewhere brings its
+# own, and Debian's npm package conflicts with it.
+command -v npm > /dev/null 2>&1 || TEST_PACKAGES+=(nodejs npm)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

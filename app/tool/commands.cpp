@@ -5,11 +5,14 @@
 #include "exchange/delimited.h"
 #include "exchange/export.h"
 #include "exchange/facts.h"
+#include "exchange/html_site.h"
 #include "exchange/import.h"
 #include "exchange/stats.h"
 #include "exchange/text.h"
 #include "framework/codepage.h"
+#include "catalogue/install_folders.h"
 #include "catalogue/resort.h"
+#include "framework/paths.h"
 #include "storage/record_file.h"
 
 #include <nlohmann/json.hpp>
@@ -136,8 +139,54 @@ int runInfo(const Request& r)
     return 0;
 }
 
+namespace {
+
+// The catalogue as a web site in a folder of its own.
+int runSiteExport(const Request& r)
+{
+    if (r.output.empty() || r.output == "-")
+        throw UsageError("--format html writes a folder: give it with -o FOLDER");
+    const std::optional<std::string>* filters[FieldCount] = {&r.identity, &r.composer, &r.title,
+                                                             &r.orchestra, &r.soloists, &r.cover};
+    for (std::size_t f = 0; f < FieldCount; ++f)
+        if (*filters[f])
+            throw UsageError("--" + std::string(kFieldNames[f]) + ": a site holds the whole catalogue (no filters with "
+                             "--format html)");
+    if (r.bom)
+        throw UsageError("--bom: a site's pages are UTF-8 and say so; they need no byte-order mark");
+    SiteOptions o;
+    o.folder = r.output;
+    const std::filesystem::path catalogue = std::filesystem::absolute(r.file);
+    o.iconsFolder = catalogue.parent_path();
+    o.coversFolder = r.covers ? std::filesystem::path(*r.covers) : PathMap(PathMap::defaultDriveRoot()).host(CoversDir);
+    if (r.siteTitle) {
+        if (firstMalformedByte(*r.siteTitle))
+            throw UsageError("--site-title: the text is not UTF-8");
+        o.title = *r.siteTitle;
+    }
+    const RecordFile file(r.file, RecordFile::ReadOnly{});
+    std::error_code ec;
+    if (std::filesystem::equivalent(r.output, r.file, ec))
+        throw UsageError("-o " + r.output + " is the record file itself; the export would replace the catalogue");
+    SiteFacts facts;
+    {
+        ProgressLine line("export", "entries");
+        facts = exportSite(file, o, &line.progress());
+    }
+    std::cerr << "melodrion-tool: wrote " << r.output << ": " << facts.entries << " entries, " << facts.media
+              << " media, " << facts.composers << " composers, " << facts.covers << " covers; open "
+              << (std::filesystem::path(r.output) / "index.html").string() << '\n';
+    return 0;
+}
+
+} // namespace
+
 int runExport(const Request& r)
 {
+    if (r.format == "html")
+        return runSiteExport(r);
+    if (r.covers || r.siteTitle)
+        throw UsageError(std::string(r.covers ? "--covers" : "--site-title") + " goes with --format html");
     ExportOptions o;
     o.format = r.format.empty() ? Format::Csv : *formatNamed(r.format);
     const std::optional<std::string>* filters[FieldCount] = {&r.identity, &r.composer, &r.title,

@@ -24,6 +24,7 @@ struct Request {
     std::optional<std::string> identity, composer, title, orchestra, soloists, cover;
     std::optional<std::string> columns, from, delimiter, encoding, key;
     std::string output;
+    std::optional<std::string> covers, siteTitle; // export --format html
     bool bom = false;
     std::string input;
     bool replace = false, dryRun = false, strict = false, allowEmpty = false, skipDuplicates = false;

@@ -79,13 +79,20 @@ const Verb Verbs[] = {
                       "count only the media whose identity holds TEXT, as Media Counting does with a filter");
      },
      melodrion::tool::runInfo},
-    {"export", "Writes every entry as a row of CSV, TSV, JSON or JSON Lines (UTF-8)",
+    {"export", "Writes every entry as a row of CSV, TSV, JSON or JSON Lines (UTF-8), or the catalogue as a web site "
+               "(html)",
      [](CLI::App& c, melodrion::tool::Request& r) {
+         std::vector<std::string> exportFormats = Formats;
+         exportFormats.push_back("html");
          c.add_option("--format", r.format,
-                      "csv (the default), tsv, json or jsonl; tsv writes a tab, line break or backslash in a value as "
-                      "\\t, \\n, \\r or \\\\, read back by import --tsv-escapes; a zero byte goes out as U+2400 in "
-                      "every format and comes back in as one")
-             ->check(CLI::IsMember(Formats));
+                      "csv (the default), tsv, json, jsonl, or html: a static web site written to the folder -o names "
+                      "(it opens from the disk or any web host); tsv writes a tab, line break or backslash in a value "
+                      "as \\t, \\n, \\r or \\\\, read back by import --tsv-escapes; a zero byte goes out as U+2400 in "
+                      "csv, tsv, json and jsonl and comes back in as one")
+             ->check(CLI::IsMember(exportFormats));
+         c.add_option("--covers", r.covers,
+                      "html: the folder of the cover pictures (default: the desktop program's Covers folder)");
+         c.add_option("--site-title", r.siteTitle, "html: the site's title (default: Melodrion catalogue)");
          c.add_option("--identity", r.identity, "only the entries whose identity holds TEXT (case kept)");
          c.add_option("--composer", r.composer, "only the entries whose composer holds TEXT (case kept)");
          c.add_option("--title", r.title, "only the entries whose title holds TEXT (case kept)");
@@ -94,7 +101,7 @@ const Verb Verbs[] = {
          c.add_option("--cover", r.cover, "only the entries whose cover notes hold TEXT (case kept)");
          c.add_option("-o,--output", r.output,
                       "the file to write (default, or -: standard output; a named pipe or a device is written "
-                      "straight through)");
+                      "straight through); with --format html the site's folder, replaced whole");
          c.add_flag("--bom", r.bom, "begin with a UTF-8 byte-order mark, for spreadsheets that look for one (not JSON)");
          c.add_option("FILE", r.file, FileHelp);
      },

@@ -31,4 +31,41 @@ std::string frontCoverPath(std::string_view key) { return std::string(CoversDir)
 
 std::string backCoverPath(std::string_view key) { return std::string(CoversDir) + "\\" + std::string(key) + "B.jpg"; }
 
+namespace {
+
+struct MediaIcon {
+    const char* texts[2];
+    const char* file;
+    const char* name;
+};
+
+// First match wins: "SACD" holds "CD" and "DVD-A" holds "DVD".
+constexpr MediaIcon MediaIconTable[] = {
+    {{"-45", "r45"}, "45.jpg", "45 rpm"}, {{"-78", "r78"}, "78.jpg", "78 rpm"}, {{"SACD", nullptr}, "Sa.jpg", "SACD"},
+    {{"CD", nullptr}, "Cd.jpg", "CD"}, {{"DVD-A", nullptr}, "Da.jpg", "DVD-Audio"}, {{"DVD", nullptr}, "Dv.jpg", "DVD"},
+    {{"LP", nullptr}, "Lp.jpg", "LP"}, {{"DAT", nullptr}, "Dt.jpg", "DAT"}, {{"REEL", nullptr}, "Rl.jpg", "Reel tape"},
+    {{"DCC", nullptr}, "Dc.jpg", "DCC"}, {{"MC", nullptr}, "Mc.jpg", "Cassette"}, {{"VC", nullptr}, "Vc.jpg", "Video cassette"},
+    {{"MD", nullptr}, "Md.jpg", "MiniDisc"}, {{"MP3", nullptr}, "MP3.jpg", "MP3"},
+};
+
+} // namespace
+
+const char* mediaIconFile(std::string_view storedIdentity)
+{
+    for (const auto& row : MediaIconTable)
+        for (const char* t : row.texts)
+            if (t && storedIdentity.find(t) != std::string_view::npos)
+                return row.file;
+    return nullptr;
+}
+
+const char* mediaIconName(std::string_view storedIdentity)
+{
+    for (const auto& row : MediaIconTable)
+        for (const char* t : row.texts)
+            if (t && storedIdentity.find(t) != std::string_view::npos)
+                return row.name;
+    return nullptr;
+}
+
 } // namespace melodrion

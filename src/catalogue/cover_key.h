@@ -22,4 +22,10 @@ bool coverKeyInsideFolder(std::string_view key);
 std::string frontCoverPath(std::string_view key);
 std::string backCoverPath(std::string_view key);
 
+// The media icon's file (bare name, beside the catalogue) for a stored Identity: the first row of
+// the icon table whose text the identity holds (case kept); nullptr for none. mediaIconName names
+// the kind of medium that icon shows ("CD", "LP", "78 rpm" ...), for a text beside or instead of it.
+const char* mediaIconFile(std::string_view storedIdentity);
+const char* mediaIconName(std::string_view storedIdentity);
+
 } // namespace melodrion

@@ -2,6 +2,7 @@
 
 #include "delimited.h"
 #include "ordered_work.h"
+#include "parts_walk.h"
 #include "catalogue/match.h"
 #include "storage/record_scanner.h"
 #include "text.h"
@@ -130,37 +131,6 @@ struct Job {
     std::int32_t first, last;
 };
 
-// Scanners for the workers. A scanner tells its record file when it comes and goes, which is
-// not done from several threads at once: they are all made and dropped by the calling thread,
-// and the workers only borrow them.
-class ScannerPool {
-public:
-    ScannerPool(const RecordFile& file, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            m_all.push_back(std::make_unique<RecordScanner>(file));
-        for (auto& s : m_all)
-            m_free.push_back(s.get());
-    }
-    RecordScanner& take()
-    {
-        std::lock_guard lock(m_mutex);
-        RecordScanner* s = m_free.back();
-        m_free.pop_back();
-        return *s;
-    }
-    void give(RecordScanner& s)
-    {
-        s.forget();
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(&s);
-    }
-
-private:
-    std::vector<std::unique_ptr<RecordScanner>> m_all;
-    std::vector<RecordScanner*> m_free;
-    std::mutex m_mutex;
-};
 struct Rows {
     std::string text;
     std::int64_t rows = 0;
@@ -246,7 +216,9 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     // the rows before, so every object but the very first begins with one, and the first row
     // written is put right when it is handed on.
     std::int64_t rows = 0;
-    const unsigned workers = exchangeWorkers();
+    // The rows are made on many threads when the file is in the system's cache; one that must be
+    // read from the disk comes in faster through a few.
+    const unsigned workers = RecordScanner::cachedShare(file) < 0.9 ? walkWorkers() : exchangeWorkers();
     ScannerPool scanners(file, workers);
     auto format1 = [&](Job& job, Rows& r) {
         RecordScanner& scanner = scanners.take();

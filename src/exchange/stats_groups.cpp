@@ -287,6 +287,25 @@ void GroupTally::add(std::string_view key, std::int64_t medium)
         spill();
 }
 
+void GroupTally::add(std::string_view key, const Tally& part)
+{
+    if (part.entries == 0)
+        return;
+    auto it = m_tallies.find(key);
+    if (it == m_tallies.end()) {
+        it = m_tallies.emplace(std::string(key), Tally{}).first;
+        m_used += 128 + heapOf(it->first);
+    }
+    Tally& t = it->second;
+    t.entries += part.entries;
+    t.media += part.media - (t.lastMedium >= 0 && t.lastMedium == part.firstMedium ? 1 : 0);
+    if (t.firstMedium < 0)
+        t.firstMedium = part.firstMedium;
+    t.lastMedium = part.lastMedium;
+    if (m_used > m_budget)
+        spill();
+}
+
 void GroupTally::spill()
 {
     if (m_tallies.empty())

@@ -55,6 +55,10 @@ public:
 
     // One entry of the key on the given medium (media are numbered in the order they are met).
     void add(std::string_view key, std::int64_t medium);
+    struct Tally;
+    // The count of a part of the catalogue walked apart, its media numbered as the whole's: a medium
+    // it shares with the key's last one so far counts once.
+    void add(std::string_view key, const Tally& part);
     StatsGroups finish();
 
     struct Tally {

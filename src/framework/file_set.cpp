@@ -200,6 +200,11 @@ void OutputFile::flush()
 
 void OutputFile::writeOut(const char* p, std::size_t left)
 {
+    if (left > 0 && m_beforeData) {
+        const auto before = std::move(m_beforeData);
+        m_beforeData = nullptr;
+        before();
+    }
     while (left > 0) {
         const ssize_t n = steps::write(m_fd, p, left, m_target.c_str());
         if (n < 0) {
@@ -477,7 +482,10 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
         fail(target, errno);
     if (!S_ISREG(st.st_mode))
         failNotAFile(target, st.st_mode);
-    out->m_kept = st.st_size;
+    out->m_kept = out->m_synced = st.st_size;
+    // A file made here, or found empty (made by an earlier set that wrote nothing, whose name a sync
+    // of its folder may not yet have made lasting): its folder is synced with its first bytes.
+    out->m_folderPending = out->m_created || st.st_size == 0;
     out->m_version = FileVersion::ofOpen(fd);
     // The record's item for the file, up to its length, made once: a search rewrites it every page.
     std::string item(1, 'F');
@@ -485,6 +493,12 @@ OutputFile& AppendSet::add(const fs::path& target, std::size_t bufferSize)
     putField(item, std::to_string(static_cast<unsigned long long>(st.st_dev)));
     putField(item, std::to_string(static_cast<unsigned long long>(st.st_ino)));
     out->m_recordItem = std::move(item);
+    // The set's record reaches the disk before the first bytes it guards can: until then a power
+    // cut finds the files as they were, and the set's start waits for no sync.
+    out->m_beforeData = [this] {
+        if (m_record)
+            m_record->durable();
+    };
     m_files.push_back(std::move(out));
     try {
         // A record made now reaches the disk as it is made; one that grows by this file must too,
@@ -509,8 +523,10 @@ void AppendSet::writeRecord()
         putFixedNumber(items, static_cast<long long>(f->m_kept));
         items += '\n';
     }
-    if (!m_record)
+    if (!m_record) {
         m_record = std::make_unique<WriteRecord>('A', m_files.front()->m_target);
+        m_record->makeLazy();
+    }
     m_record->rewrite(items);
 }
 
@@ -545,13 +561,27 @@ void AppendSet::commitParts(bool sync, bool keepRecord)
         std::set<fs::path> newIn;
         for (auto& f : m_files) {
             f->flush();
-            if (sync && steps::fsync(f->m_fd, f->m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
+            if (!sync)
+                continue;
+            // A file that holds nothing new since its last sync (an empty one just made, say) needs
+            // none: syncing it would only wait for whatever other programs have written to the disk.
+            const off_t end = ::lseek(f->m_fd, 0, SEEK_END);
+            if (end >= 0 && end == f->m_synced)
+                continue;
+            if (steps::fsync(f->m_fd, f->m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
                 fail(f->m_target, errno);
-            if (sync && f->m_created)
+            if (end >= 0)
+                f->m_synced = end;
+            // The folder of a file made here is synced with the file's first data, not before: an
+            // empty file that a power cut takes away held nothing that was told.
+            if (f->m_folderPending)
                 newIn.insert(f->m_target.parent_path());
         }
         // A file the set made is there after a power cut only once its folder is on the disk.
         syncFolders(newIn);
+        for (auto& f : m_files)
+            if (newIn.count(f->m_target.parent_path()))
+                f->m_folderPending = false;
         std::vector<off_t> kept;
         for (auto& f : m_files) {
             // The length by seeking, not by fstat: on a system whose file times are as fine as they

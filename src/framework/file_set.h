@@ -89,10 +89,13 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0, m_held = 0;
     off_t m_kept = 0;      // appends: the length the file had before this set's uncommitted bytes
+    off_t m_synced = 0;    // appends: the length as last synced (what the file held before counts as synced)
     off_t m_written = 0, m_handed = 0; // bytes written, and those handed to the disk early
     bool m_created = false; // appends: the file did not exist before
+    bool m_folderPending = false; // appends: its name perhaps not yet lasting in its folder
     FileVersion m_version;  // prepared files: the complete file; appends: the file itself
     std::string m_recordItem; // appends: the file's item of the set's record, up to its length
+    std::function<void()> m_beforeData; // appends: run before the file's first bytes are written
 };
 
 // A set of files that replace their old versions together. Each file is prepared beside its final

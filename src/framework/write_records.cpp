@@ -625,9 +625,12 @@ bool WriteRecord::start(const std::string& bytes)
         }
         if (steps::recordWrite(m_fd, bytes.data(), bytes.size(), 0, making.c_str()) ==
                 static_cast<ssize_t>(bytes.size()) &&
-            (steps::fsync(m_fd, making.c_str()) == 0 || errno == EINVAL || errno == EROFS) &&
+            (m_lazy || steps::fsync(m_fd, making.c_str()) == 0 || errno == EINVAL || errno == EROFS) &&
             steps::recordRename(making.c_str(), m_path.c_str()) == 0) {
-            syncFolder(folder);
+            if (m_lazy)
+                m_unsynced = true;
+            else
+                syncFolder(folder);
             m_end = static_cast<off_t>(bytes.size());
             ++m_next;
             return true;
@@ -704,12 +707,25 @@ void WriteRecord::rewrite(std::string_view whole)
 
 void WriteRecord::sync()
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || m_unsynced) // a lazy record goes to the disk whole at durable()
         return;
     if (steps::fsync(m_fd, m_path.c_str()) != 0 && errno != EINVAL && errno != EROFS) {
         m_failed = true;
         drop();
     }
+}
+
+void WriteRecord::durable()
+{
+    if (m_fd < 0 || !m_unsynced)
+        return;
+    m_unsynced = false;
+    if (steps::fsync(m_fd, m_path.c_str()) != 0 && errno != EINVAL && errno != EROFS) {
+        m_failed = true;
+        drop();
+        return;
+    }
+    syncFolder(m_path.parent_path());
 }
 
 void WriteRecord::syncData()
@@ -738,7 +754,8 @@ bool WriteRecord::takes(const fs::path& file) const
 // removal to the disk with it.
 void WriteRecord::remove()
 {
-    const bool made = m_fd >= 0;
+    // A lazy record that never reached the disk leaves nothing there to take away.
+    const bool made = m_fd >= 0 && !m_unsynced;
     drop();
     if (made && m_kind == 'A')
         syncFolder(m_path.parent_path());

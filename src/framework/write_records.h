@@ -61,8 +61,14 @@ public:
     void append(std::string_view items);
     // Writes the whole record anew from its start; a shorter one is cut to its length.
     void rewrite(std::string_view whole);
-    // The record reaches the disk (its name did when it was made).
+    // The record reaches the disk (its name did when it was made, unless made lazily).
     void sync();
+    // Made lazily, the record is written and named as usual but reaches the disk only at durable():
+    // for a write whose first bytes come later (a search's result files), whose start must not
+    // wait for the disk. Called before the record is first written.
+    void makeLazy() { m_lazy = true; }
+    // A lazily made record and its name reach the disk now, if they have not yet.
+    void durable();
     // Its bytes reach the disk, not its times: for a record rewritten before every write it guards.
     void syncData();
     // Whether the record may name `file`: one beside the catalogue names only files of its folder.
@@ -83,6 +89,8 @@ private:
     int m_fd = -1;
     off_t m_end = 0;
     bool m_failed = false;
+    bool m_lazy = false;
+    bool m_unsynced = false; // made lazily and not yet on the disk
 };
 
 // The fields of record items: each as its length, a colon and its bytes, items ending in a line end.

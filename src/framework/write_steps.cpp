@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,14 +164,18 @@ int create(const char* path, int flags, mode_t mode)
     return fd;
 }
 
-// Folders are not modelled by a power cut: their steps are counted, killed at and failed only.
-int mkdir(const char* path, mode_t mode) { return take("mkdir", path) ? ::mkdir(path, mode) : -1; }
-
-int rmdir(const char* path) { return take("rmdir", path) ? ::rmdir(path) : -1; }
-
 int ftruncate(int fd, off_t length, const char* path)
 {
     return takeBytes("cut", path, fd) ? ::ftruncate(fd, length) : -1;
+}
+
+int mkdir(const char* path, mode_t mode) { return takeNames("mkdir", path, nullptr) ? ::mkdir(path, mode) : -1; }
+
+int rmdir(const char* path) { return takeNames("rmdir", path, nullptr) ? ::rmdir(path) : -1; }
+
+int exchange(const char* a, const char* b)
+{
+    return takeNames("exchange", a, b) ? ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) : -1;
 }
 
 ssize_t recordWrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path)

@@ -32,6 +32,8 @@ int unlink(const char* path);
 int create(const char* path, int flags, mode_t mode);
 int mkdir(const char* path, mode_t mode);
 int rmdir(const char* path);
+// Swaps two names in one step (renameat2 with RENAME_EXCHANGE): both stay, each at the other's name.
+int exchange(const char* a, const char* b);
 int ftruncate(int fd, off_t length, const char* path);
 // A write of a commit record, told apart from the data in the list of steps.
 ssize_t recordWrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path);

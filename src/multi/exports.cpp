@@ -11,7 +11,6 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 
 namespace melodrion {
 
@@ -39,16 +38,10 @@ const ExportKind Kinds[] = {
 // The most one line takes: the six fields, their separators, the entry number and the rule.
 constexpr std::size_t LineMost = RecordLength + 6 * 3 + 11 + NumberTextMax + 3 + 79 + 2;
 
-char* putField(char* to, const char* entry, Field f)
-{
-    const FieldLayout& l = kFieldLayout[static_cast<std::size_t>(f)];
-    const std::string_view text = shownText({entry + l.offset, l.width});
-    std::memcpy(to, text.data(), text.size());
-    return to + text.size();
-}
-
-// One line of a listing, made at `to` (room for LineMost bytes); returns its end.
-char* putLine(char* to, const char* entry, const ExportKind& k, bool full, std::int64_t number)
+// One line of a listing, made at `to` (room for LineMost bytes) from the entry's six fields as
+// shown, in the order of the record; returns its end.
+char* putLine(char* to, const std::array<std::string_view, FieldCount>& shown, const ExportKind& k, bool full,
+              std::int64_t number)
 {
     static const std::array<Field, 6> ByIdentity = {Field::Identity, Field::Composer, Field::Title,
                                                     Field::Orchestra, Field::Soloists, Field::Cover};
@@ -57,13 +50,15 @@ char* putLine(char* to, const char* entry, const ExportKind& k, bool full, std::
     const auto& fields = k.identityFirst ? ByIdentity : ByComposer;
     // The short listing leaves out the last field of the full one (and for the composer's listing
     // the one before it too).
-    const std::size_t shown = full ? 6 : (k.identityFirst ? 5 : 4);
-    for (std::size_t i = 0; i < shown; ++i) {
+    const std::size_t count = full ? 6 : (k.identityFirst ? 5 : 4);
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) {
             std::memcpy(to, "   ", 3);
             to += 3;
         }
-        to = putField(to, entry, fields[i]);
+        const std::string_view text = shown[static_cast<std::size_t>(fields[i])];
+        std::memcpy(to, text.data(), text.size());
+        to += text.size();
     }
     if (full) {
         std::memcpy(to, "   Opus No=", 11);
@@ -76,9 +71,28 @@ char* putLine(char* to, const char* entry, const ExportKind& k, bool full, std::
     return to + 2;
 }
 
-// One pass over the catalogue into one listing of the export's set. The lines are made in the
-// listing's own buffer and the status text in kept room: an entry costs no allocation.
-std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std::string& filter, OutputFile& out)
+// The status shown while an entry is examined.
+class ExamineStatus {
+public:
+    void show(FrmMulti& w, std::int64_t n)
+    {
+        m_text.resize(Head.size());
+        appendNumberText(m_text, n);
+        m_text += '>';
+        w.setStatus(2, m_text);
+    }
+
+private:
+    static constexpr std::string_view Head = "Examining/Saving... Opus No <";
+    std::string m_text{Head};
+};
+
+// One pass over the catalogue into both listings of the export's set: each entry's fields are
+// found once for both lines. The lines are made in the listings' own buffers and the status text in
+// kept room: an entry costs no allocation. The count of the listing of the short lines, as a person
+// has always seen it go by once more after the full one, is shown again afterwards.
+std::int64_t writeListings(FrmMulti& w, const ExportKind& k, const std::string& filter, OutputFile& fullOut,
+                           OutputFile& shortOut)
 {
     // A read that fails ends the export with its Failure: an entry that cannot be read is never
     // exported as an empty one.
@@ -87,23 +101,29 @@ std::int64_t writeListing(FrmMulti& w, const ExportKind& k, bool full, const std
     const FieldLayout& identity = kFieldLayout[static_cast<std::size_t>(Field::Identity)];
     std::int64_t saved = 0;
     const std::size_t rare = rareByte(filter);
-    std::string status = "Examining/Saving... Opus No <";
-    const std::size_t statusHead = status.size();
+    ExamineStatus status;
+    std::array<std::string_view, FieldCount> shown;
     const char* e = blankEntry.data();
-    w.cursor().CurrentNo = 0;
+    w.cursor().moveTo(0);
     for (std::int64_t i = 1; i <= w.cursor().RecordCount; ++i) {
-        ++w.cursor().CurrentNo;
+        w.cursor().moveTo(w.cursor().CurrentNo + 1);
         e = scanner.entry(w.cursor().CurrentNo);
-        if (!filter.empty() && !occursIn({e + identity.offset, identity.width}, filter, rare))
-            continue;
-        if (!filter.empty())
-            ++saved;
-        char* line = out.room(LineMost);
-        out.advance(static_cast<std::size_t>(putLine(line, e, k, full, w.cursor().CurrentNo) - line));
-        status.resize(statusHead);
-        appendNumberText(status, w.cursor().CurrentNo);
-        status += '>';
-        w.setStatus(2, status);
+        if (filter.empty() || occursIn({e + identity.offset, identity.width}, filter, rare)) {
+            if (!filter.empty())
+                ++saved;
+            for (std::size_t f = 0; f < FieldCount; ++f)
+                shown[f] = shownText({e + kFieldLayout[f].offset, kFieldLayout[f].width});
+            char* line = fullOut.room(LineMost);
+            fullOut.advance(static_cast<std::size_t>(putLine(line, shown, k, true, w.cursor().CurrentNo) - line));
+            line = shortOut.room(LineMost);
+            shortOut.advance(static_cast<std::size_t>(putLine(line, shown, k, false, w.cursor().CurrentNo) - line));
+            status.show(w, w.cursor().CurrentNo);
+        }
+    }
+    for (std::int32_t n = 1; n <= w.cursor().RecordCount; ++n) {
+        const char* again = filter.empty() ? blankEntry.data() : scanner.entry(n);
+        if (filter.empty() || occursIn({again + identity.offset, identity.width}, filter, rare))
+            status.show(w, n);
     }
     // The record buffer ends holding the last entry examined, as if each had been read into it.
     if (w.cursor().RecordCount >= 1)
@@ -130,8 +150,7 @@ void runExport(FrmMulti& w, const ExportKind& k)
         FileSet set;
         OutputFile& fullListing = set.add(w.app().paths().host(k.fullFile));
         OutputFile& shortListing = set.add(w.app().paths().host(k.shortFile));
-        saved = writeListing(w, k, true, filter, fullListing);
-        writeListing(w, k, false, filter, shortListing);
+        saved = writeListings(w, k, filter, fullListing, shortListing);
         set.commit();
     } catch (const WriteFailure& f) {
         w.setStatus(2, "");

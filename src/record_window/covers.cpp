@@ -19,21 +19,6 @@ constexpr int PanelPictureWidth = 241 * 15;
 constexpr int PanelPictureHeight = 361 * 15;
 constexpr int PanelWidePictureHeight = 210 * 15;
 
-struct MediaIcon {
-    const char* texts[2];
-    const char* file;
-    const char* medium; // as a screen reader names the icon
-};
-
-// First match wins: "SACD" holds "CD" and "DVD-A" holds "DVD".
-constexpr MediaIcon MediaIconTable[] = {
-    {{"-45", "r45"}, "45.jpg", "45 rpm"}, {{"-78", "r78"}, "78.jpg", "78 rpm"}, {{"SACD", nullptr}, "Sa.jpg", "SACD"},
-    {{"CD", nullptr}, "Cd.jpg", "CD"}, {{"DVD-A", nullptr}, "Da.jpg", "DVD-Audio"}, {{"DVD", nullptr}, "Dv.jpg", "DVD"},
-    {{"LP", nullptr}, "Lp.jpg", "LP"}, {{"DAT", nullptr}, "Dt.jpg", "DAT"}, {{"REEL", nullptr}, "Rl.jpg", "Reel"},
-    {{"DCC", nullptr}, "Dc.jpg", "DCC"}, {{"MC", nullptr}, "Mc.jpg", "MC"}, {{"VC", nullptr}, "Vc.jpg", "VC"},
-    {{"MD", nullptr}, "Md.jpg", "MD"}, {{"MP3", nullptr}, "MP3.jpg", "MP3"},
-};
-
 std::string_view identity(const FrmIstoriki& w) { return w.cursor().RecordBuffer.field(Field::Identity); }
 
 std::string coverLine(const FrmIstoriki& w) { return "Cover of " + coverCaptionKey(identity(w)); }
@@ -180,15 +165,11 @@ void installCovers(FrmIstoriki& w)
 void showMediaIcon(FrmIstoriki& w)
 {
     const std::string_view id = identity(w);
-    for (const auto& row : MediaIconTable) {
-        for (const char* t : row.texts) {
-            if (t && id.find(t) != std::string_view::npos) {
-                w.setBorder(record_window::MediaIcon, true);
-                loadWholePicture(w, record_window::MediaIcon, w.app().paths().host(row.file).string());
-                w.setAccessibleName(record_window::MediaIcon, std::string("Medium: ") + row.medium);
-                return;
-            }
-        }
+    if (const char* file = mediaIconFile(id)) {
+        w.setBorder(record_window::MediaIcon, true);
+        loadWholePicture(w, record_window::MediaIcon, w.app().paths().host(file).string());
+        w.setAccessibleName(record_window::MediaIcon, std::string("Medium: ") + mediaIconName(id));
+        return;
     }
     w.setBorder(record_window::MediaIcon, false);
     w.clearPicture(record_window::MediaIcon);

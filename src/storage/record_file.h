@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace melodrion {
 
 class RecordScanner;
+struct RecordMapping;
 
 constexpr const char* RecordFileName = "Melodrion.dat";
 
@@ -67,6 +69,7 @@ private:
     // Scanners may come and go on several threads at once.
     mutable std::vector<RecordScanner*> m_scanners;
     mutable std::mutex m_scannersLock;
+    mutable std::shared_ptr<const RecordMapping> m_mapping; // the scanners' one mapping, under the lock
 };
 
 } // namespace melodrion

@@ -3,18 +3,34 @@
 #include "record_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace melodrion {
 
 // Reads the record file forward for the scans that examine entry after entry. The entries are
-// seen where the system's file cache holds them, a block of EntriesPerBlock entries (4 MB) mapped
-// at a time, so nothing is copied and memory use does not grow with the catalogue.
+// seen where the system's file cache holds them, through one mapping of the whole file that every
+// scanner of the file shares, so nothing is copied and memory use does not grow with the
+// catalogue. A scanner holds a block of EntriesPerBlock entries (4 MB) of it at a time. (Mapping
+// and unmapping a block at a time would make every unmapping wait for every other thread of the
+// program.) The mapping is read in large pieces, so that a file not yet in the system's cache
+// comes in at about the pace of a plain sequential read.
 //
 // A block reflects the file as it was when it was read: a write through the RecordFile while a
 // block is held keeps a copy of that block first; whoever writes calls forget() afterwards to see
 // the new bytes. (The file must not be cut short by another program while it is scanned.)
 // Scanners of one file may be made, used and dropped on several threads, each scanner on one.
+// The whole file mapped at once, as long as it was then; unmapped when the last scanner using it
+// lets go (a file grown since is mapped anew, beside it).
+struct RecordMapping {
+    const char* bytes = nullptr;
+    std::uint64_t length = 0;
+    RecordMapping(const char* b, std::uint64_t n) : bytes(b), length(n) {}
+    ~RecordMapping();
+    RecordMapping(const RecordMapping&) = delete;
+    RecordMapping& operator=(const RecordMapping&) = delete;
+};
+
 class RecordScanner {
 public:
     explicit RecordScanner(const RecordFile& file);
@@ -55,6 +71,11 @@ public:
     static constexpr std::int32_t NearEntries = 512;
     static constexpr std::int32_t PieceEntries = 8;
 
+    // How much of the file the system's cache holds, from 0 to 1; 1 when the system cannot tell.
+    // A walk of a file that must come from the disk does better on fewer threads: many threads
+    // bringing pages in at once mostly wait for one another.
+    static double cachedShare(const RecordFile& file);
+
 private:
     friend class RecordFile;
     static void prefetchEntry(const char* e)
@@ -65,14 +86,14 @@ private:
     void fill(std::int32_t first);
     // Called before the file is written: the block held becomes a copy of its own.
     void keepAsRead();
-    void unmap();
+    // Drops the mapped block held.
+    void letGo();
 
     const RecordFile& m_file;
     const char* m_base = nullptr;
     std::int64_t m_first = 0, m_end = 0; // the entries held; both 0: none
     std::int64_t m_lastEnd = 0;          // where the last block or piece read ended, kept by forget()
-    void* m_map = nullptr;
-    std::size_t m_mapSize = 0;
+    std::shared_ptr<const RecordMapping> m_map; // the mapping the block held lies in
     std::vector<char> m_copy; // a block that is not mapped: read, kept as read, or past the end
 };
 

@@ -444,6 +444,49 @@ TEST_F(Writes, AnAppendThatFailsCutsEveryFileBack)
     EXPECT_EQ(get("short.doc"), "p1\r\n");
 }
 
+// A sync waits for whatever else is unwritten on the disk, other programs' writes included: an
+// append set syncs a file only when it holds something new since its last sync. An empty file
+// made, a file left as it was, and a commit with nothing appended sync nothing; a file that took
+// bytes is synced once, before the commit returns.
+TEST_F(Writes, AnAppendSetSyncsOnlyAFileThatTookSomething)
+{
+    put("kept.doc", "page 1\r\n");
+    const fs::path log = m_state / "steps.log";
+    const auto syncs = [&] {
+        std::ifstream in(log);
+        std::vector<std::string> synced;
+        for (std::string l; std::getline(in, l);)
+            if (l.find(" sync ") != std::string::npos)
+                synced.push_back(fs::path(l.substr(l.find(" sync ") + 6)).filename().string());
+        return synced;
+    };
+    ::setenv("MELODRION_WRITE_STEPS", log.c_str(), 1);
+    steps::rearm();
+    createFile(at("new.doc"));
+    {
+        AppendSet set;
+        set.add(at("kept.doc"));
+        OutputFile& grown = set.add(at("grown.doc"));
+        set.commit();
+        EXPECT_EQ(syncs(), std::vector<std::string>{});
+        grown.write("page 2\r\n");
+        set.commit();
+        set.close();
+    }
+    ::unsetenv("MELODRION_WRITE_STEPS");
+    steps::rearm();
+    // The record and the folders go to the disk with the first page; of the files, only the one
+    // that took it.
+    std::vector<std::string> files;
+    for (const std::string& name : syncs())
+        if (name.ends_with(".doc"))
+            files.push_back(name);
+    EXPECT_EQ(files, std::vector<std::string>{"grown.doc"});
+    EXPECT_EQ(get("new.doc"), "");
+    EXPECT_EQ(get("kept.doc"), "page 1\r\n");
+    EXPECT_EQ(get("grown.doc"), "page 2\r\n");
+}
+
 TEST_F(Writes, AFailedLineAppendLeavesTheListAsItWas)
 {
     put("list.txt", std::string(4090, 'x') + "\r\n");

@@ -18,7 +18,7 @@ info=$(dpkg-deb -f "$deb" Package Version Depends)
 echo "$info"
 grep -qx "Package: melodrion" <<<"$info" || fail "the package is not named melodrion"
 grep -qx "Version: $version" <<<"$info" || fail "the package's version is not $version"
-for dep in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6core6 libutf8proc2 fonts-dejavu-core fonts-liberation; do
+for dep in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6core6 libutf8proc2 libjpeg62-turbo fonts-dejavu-core fonts-liberation; do
     grep -q "$dep" <<<"$info" || fail "the package does not depend on $dep"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -103,6 +104,7 @@ private slots:
         int progressWindows = 0, paintsDuringWork = -1;
         bool busy = false; // a pipe has no size: the bar says only that the copy goes on
         QString said, told;
+        QStringList toldAll; // every text the window showed: the last may already be the sync's
         {
             ModalAnswers answer([&](QWidget* box) {
                 if (box->objectName() == QLatin1String("longWork")) {
@@ -113,8 +115,11 @@ private slots:
                         paintsDuringWork = 0;
                     }
                     paintsDuringWork = counter.paints;
-                    if (auto* doing = box->findChild<QLabel*>(QStringLiteral("doing")); doing && !doing->text().isEmpty())
+                    if (auto* doing = box->findChild<QLabel*>(QStringLiteral("doing")); doing && !doing->text().isEmpty()) {
                         told = doing->text();
+                        if (!toldAll.contains(told))
+                            toldAll << told;
+                    }
                     if (auto* bar = box->findChild<QProgressBar*>(QStringLiteral("progress")))
                         busy = busy || bar->maximum() == 0;
                     return;
@@ -140,7 +145,10 @@ private slots:
         QCOMPARE(progressWindows, 1);
         QVERIFY2(paintsDuringWork >= 5, qPrintable(QString::number(paintsDuringWork)));
         QVERIFY(busy);
-        QVERIFY2(told.startsWith(QStringLiteral("Copying Melodrion.dat")), qPrintable(told));
+        const bool toldTheCopy = std::any_of(toldAll.begin(), toldAll.end(), [](const QString& t) {
+            return t.startsWith(QStringLiteral("Copying Melodrion.dat"));
+        });
+        QVERIFY2(toldTheCopy, qPrintable(toldAll.join(QStringLiteral(" | "))));
         QCOMPARE(p.fileBytes("backup/Melodrion.dat"), catalogue);
         QVERIFY(!fs::exists(to / "Melodrion.dat.part"));
     }

@@ -125,3 +125,44 @@ TEST_F(ToolTest, StatsCountEntriesAndMediaByComposerLabelAndMedium)
     r = tool("stats --by composer");
     EXPECT_EQ(r.out, "composer    entries      media\ntotal             0          0\n");
 }
+
+// A catalogue of many thousands of entries is walked in parts on several threads: a medium that
+// runs on past the edge of a part counts once, for the whole and for each group it holds, and the
+// odd bytes of a part that holds thousands of them are still told in the file's order.
+TEST_F(ToolTest, StatsInfoAndCheckCountAcrossThePartsOfALargeCatalogue)
+{
+    // Media of 5,000 entries each (so their edges fall anywhere in the parts); the composers take
+    // turns, and Haydn has two entries of one medium, on either side of entry 8,192.
+    const char* const composers[] = {"Bach", "Brahms", "Bruckner"};
+    std::string bytes;
+    constexpr int Entries = 30000;
+    for (int i = 0; i < Entries; ++i) {
+        const std::string composer = i == 8100 || i == 8300 ? "Haydn" : composers[i % 3];
+        bytes += entryOf({"CD " + std::to_string(1000 + i / 5000) + " " + std::to_string(i), composer});
+    }
+    // A zero byte in each of the first 6,000 cover fields.
+    for (int i = 0; i < 6000; ++i)
+        bytes[static_cast<std::size_t>(i) * RecordLength + 400] = '\0';
+    writeFile("Melodrion.dat", bytes);
+
+    auto r = tool("stats --by composer --format csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "composer,entries,media\r\nBrahms,10000,6\r\nBach,9999,6\r\nBruckner,9999,6\r\nHaydn,2,1\r\n");
+    r = tool("stats --by medium --format csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "medium,entries,media\r\nCD,30000,6\r\n");
+    r = tool("info --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["entries"], Entries);
+    EXPECT_EQ(j["media"], 6);
+    EXPECT_EQ(j["zero_bytes"], 6000);
+
+    r = tool("check");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Melodrion.dat: entry 1, cover, character 61: a zero byte");
+    EXPECT_NE(r.out.find("Melodrion.dat: entry 20, cover, character 61: a zero byte\n"
+                         "Melodrion.dat: ... 5980 more zero bytes\n"),
+              std::string::npos)
+        << r.out;
+}

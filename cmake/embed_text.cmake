@@ -1,0 +1,18 @@
+# Turns text files into a C++ source of string_view constants: cmake -DOUT=file.cpp
+# -DNAMESPACE=ns -DINPUTS="name=path;name=path" -P embed_text.cmake
+set(code "// Made by the build from the site's own files; do not edit.\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n\n")
+foreach(pair IN LISTS INPUTS)
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR bytes "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+  string(REGEX REPLACE "(0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f],0x[0-9a-f][0-9a-f])" "\\1\n" hex "${hex}")
+  string(APPEND code "static const unsigned char ${name}Bytes[] = {\n${hex}0};\nextern const std::string_view ${name}(reinterpret_cast<const char*>(${name}Bytes), ${bytes});\n\n")
+endforeach()
+string(APPEND code "} // namespace ${NAMESPACE}\n")
+file(WRITE "${OUT}.new" "${code}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")

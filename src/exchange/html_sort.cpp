@@ -1,0 +1,259 @@
+#include "html_sort.h"
+
+#include "framework/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <queue>
+#include <unistd.h>
+
+namespace melodrion::exchange {
+
+namespace {
+
+
+// One run read back a block at a time.
+class RunReader {
+public:
+    explicit RunReader(const std::filesystem::path& path) : m_path(path)
+    {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            throwErrno("Cannot read " + path.string(), errno);
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~RunReader() { ::close(m_fd); }
+    RunReader(const RunReader&) = delete;
+    RunReader& operator=(const RunReader&) = delete;
+
+    // The next record, valid until the next call; false at the end.
+    bool next()
+    {
+        if (!have(4))
+            return false;
+        const std::uint32_t n = readBigEndian(m_block.data() + m_at);
+        if (!have(4 + n))
+            throw Failure(Condition::General, "Cannot read " + m_path.string() + ": the work file is cut short");
+        m_current = std::string_view(m_block.data() + m_at + 4, n);
+        m_at += 4 + n;
+        return true;
+    }
+    std::string_view current() const { return m_current; }
+
+private:
+    bool have(std::size_t n)
+    {
+        if (m_block.size() - m_at >= n)
+            return true;
+        m_block.erase(0, m_at);
+        m_at = 0;
+        while (m_block.size() < n) {
+            const std::size_t old = m_block.size();
+            const std::size_t want = std::max<std::size_t>(BlockSize, n - old);
+            m_block.resize(old + want);
+            const ssize_t got = ::read(m_fd, m_block.data() + old, want);
+            if (got < 0 && errno == EINTR) {
+                m_block.resize(old);
+                continue;
+            }
+            if (got < 0)
+                throwErrno("Cannot read " + m_path.string(), errno);
+            m_block.resize(old + static_cast<std::size_t>(got));
+            if (got == 0)
+                return m_block.size() >= n && n > 0 ? true : false;
+        }
+        return true;
+    }
+    static constexpr std::size_t BlockSize = 64 * 1024;
+    std::filesystem::path m_path;
+    int m_fd = -1;
+    std::string m_block;
+    std::size_t m_at = 0;
+    std::string_view m_current;
+};
+
+} // namespace
+
+void appendBigEndian(std::string& out, std::uint32_t n)
+{
+    const char b[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                       static_cast<char>(n)};
+    out.append(b, 4);
+}
+
+std::uint32_t readBigEndian(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return (std::uint32_t{u[0]} << 24) | (std::uint32_t{u[1]} << 16) | (std::uint32_t{u[2]} << 8) | u[3];
+}
+
+ExternalSort::ExternalSort(FolderSet& folder, std::string workName, std::size_t budget)
+    : m_folder(folder), m_work(std::move(workName)), m_budget(budget)
+{
+}
+
+ExternalSort::~ExternalSort()
+{
+    for (const std::string& run : m_runs) {
+        try {
+            m_folder.remove(run);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void ExternalSort::add(std::string_view key, std::string_view tail)
+{
+    // What a record costs: its place in the list, its tail, and for a new key the key with its
+    // place in the table.
+    constexpr std::size_t PerRecord = sizeof(Record), PerKey = 64;
+    auto it = m_keys.find(key);
+    if (it == m_keys.end()) {
+        if (m_used + PerKey + key.size() + PerRecord + tail.size() > m_budget && !m_records.empty()) {
+            spill();
+        }
+        m_keyText.emplace_back(key);
+        it = m_keys.emplace(m_keyText.back(), static_cast<std::uint32_t>(m_keyText.size() - 1)).first;
+        m_used += PerKey + key.size();
+    } else if (m_used + PerRecord + tail.size() > m_budget) {
+        spill();
+        m_keyText.emplace_back(key);
+        it = m_keys.emplace(m_keyText.back(), 0u).first;
+        m_used += PerKey + key.size();
+    }
+    m_records.push_back({it->second, static_cast<std::uint32_t>(m_tails.size()), static_cast<std::uint32_t>(tail.size())});
+    m_tails.append(tail);
+    m_used += PerRecord + tail.size();
+}
+
+void ExternalSort::sortedBatch(const std::function<void(std::string_view)>& each)
+{
+    // The distinct keys in order give each key its rank; the records are then placed by rank,
+    // keeping their order within a key (a counting sort).
+    std::vector<std::uint32_t> order(m_keyText.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return m_keyText[a] < m_keyText[b]; });
+    std::vector<std::uint32_t> rank(order.size()), start(order.size() + 1, 0);
+    for (std::uint32_t r = 0; r < order.size(); ++r)
+        rank[order[r]] = r;
+    for (const Record& rec : m_records)
+        ++start[rank[rec.key] + 1];
+    for (std::size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<std::uint32_t> placed(m_records.size());
+    for (std::uint32_t i = 0; i < m_records.size(); ++i)
+        placed[start[rank[m_records[i].key]]++] = i;
+    std::string whole;
+    for (const std::uint32_t i : placed) {
+        const Record& rec = m_records[i];
+        const std::string& key = m_keyText[rec.key];
+        whole.clear();
+        appendBigEndian(whole, static_cast<std::uint32_t>(key.size() + rec.tailLength));
+        whole += key;
+        whole.append(m_tails, rec.tail, rec.tailLength);
+        each(whole);
+    }
+    m_keys.clear();
+    m_keyText.clear();
+    m_tails.clear();
+    m_records.clear();
+    m_used = 0;
+}
+
+void ExternalSort::spill()
+{
+    const std::string name = m_work + "." + std::to_string(m_runs.size());
+    auto file = m_folder.open(name);
+    m_runs.push_back(name);
+    sortedBatch([&](std::string_view whole) { file->write(whole); });
+    file->close();
+}
+
+void ExternalSort::drain(const std::function<void(std::string_view)>& each)
+{
+    if (m_runs.empty()) {
+        sortedBatch([&](std::string_view whole) { each(whole.substr(4)); }); // everything fitted
+        return;
+    }
+    drainTogether({this}, each);
+}
+
+namespace {
+
+// Merges runs into `each` in the order of their records.
+void mergeRuns(const std::vector<std::filesystem::path>& runs, const std::function<void(std::string_view)>& each)
+{
+    std::vector<std::unique_ptr<RunReader>> readers;
+    for (const auto& run : runs)
+        readers.push_back(std::make_unique<RunReader>(run));
+    auto later = [&](std::size_t a, std::size_t b) {
+        const std::string_view x = readers[a]->current(), y = readers[b]->current();
+        return x != y ? x > y : a > b;
+    };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heap(later);
+    for (std::size_t i = 0; i < readers.size(); ++i)
+        if (readers[i]->next())
+            heap.push(i);
+    while (!heap.empty()) {
+        const std::size_t i = heap.top();
+        heap.pop();
+        each(readers[i]->current());
+        if (readers[i]->next())
+            heap.push(i);
+    }
+}
+
+// At most this many runs are read at once, so that the merge's buffers stay the same few
+// megabytes however large the catalogue: more runs are first merged into fewer.
+constexpr std::size_t MaxRunsAtOnce = 64;
+
+} // namespace
+
+void ExternalSort::drainTogether(const std::vector<ExternalSort*>& sorts,
+                                 const std::function<void(std::string_view)>& each)
+{
+    std::vector<std::pair<ExternalSort*, std::string>> runs;
+    for (ExternalSort* sort : sorts) {
+        if (!sort->m_records.empty())
+            sort->spill();
+        for (const std::string& run : sort->m_runs)
+            runs.emplace_back(sort, run);
+        sort->m_runs.clear();
+    }
+    auto paths = [](const std::vector<std::pair<ExternalSort*, std::string>>& of) {
+        std::vector<std::filesystem::path> out;
+        for (const auto& [sort, run] : of)
+            out.push_back(sort->m_folder.prepared() / run);
+        return out;
+    };
+    auto removeRuns = [](const std::vector<std::pair<ExternalSort*, std::string>>& of) {
+        for (const auto& [sort, run] : of)
+            sort->m_folder.remove(run);
+    };
+    std::size_t merged = 0;
+    while (runs.size() > MaxRunsAtOnce) {
+        const std::vector<std::pair<ExternalSort*, std::string>> group(runs.begin(), runs.begin() + MaxRunsAtOnce);
+        ExternalSort* owner = group.front().first;
+        const std::string name = owner->m_work + ".m" + std::to_string(merged++);
+        auto file = owner->m_folder.open(name);
+        std::string whole;
+        mergeRuns(paths(group), [&](std::string_view r) {
+            whole.clear();
+            appendBigEndian(whole, static_cast<std::uint32_t>(r.size()));
+            whole += r;
+            file->write(whole);
+        });
+        file->close();
+        removeRuns(group);
+        runs.erase(runs.begin(), runs.begin() + MaxRunsAtOnce);
+        runs.emplace_back(owner, name);
+    }
+    mergeRuns(paths(runs), each);
+    removeRuns(runs);
+}
+
+} // namespace melodrion::exchange

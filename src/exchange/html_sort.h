@@ -1,0 +1,62 @@
+#pragma once
+
+#include "framework/folder_set.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <unordered_map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melodrion::exchange {
+
+// Sorts records in bounded memory: they are gathered up to a budget, sorted and written as runs
+// into work files of a folder being prepared, then merged, so that a catalogue of any size is sorted
+// in the same few tens of megabytes. A record is a key and a tail, and records come out in the order
+// of their keys (as unsigned bytes), those with equal keys in the order they were added; every
+// caller's tails grow with the order of adding (an Opus Number first), so that the order is also
+// that of the whole records, which the merge of the runs compares. Equal keys are many (a word in a
+// thousand entries, a composer's every entry): each batch sorts its distinct keys only, and places
+// the records by their key's rank.
+class ExternalSort {
+public:
+    ExternalSort(FolderSet& folder, std::string workName, std::size_t budget = 24u << 20);
+    ~ExternalSort();
+    ExternalSort(const ExternalSort&) = delete;
+    ExternalSort& operator=(const ExternalSort&) = delete;
+
+    void add(std::string_view key, std::string_view tail);
+    // Calls each(record) for every record (key then tail) in order, then removes the work files.
+    void drain(const std::function<void(std::string_view)>& each);
+    // The same for the records of several sorts together (filled on several threads, each from a
+    // part of the catalogue): one merge of all their runs.
+    static void drainTogether(const std::vector<ExternalSort*>& sorts, const std::function<void(std::string_view)>& each);
+
+private:
+    struct Record {
+        std::uint32_t key;  // the key's number in this batch
+        std::uint32_t tail; // where the tail begins in m_tails
+        std::uint32_t tailLength;
+    };
+    // The batch's records in order, as whole records after their 4-byte lengths.
+    void sortedBatch(const std::function<void(std::string_view)>& each);
+    void spill();
+    FolderSet& m_folder;
+    std::string m_work;
+    std::size_t m_budget;
+    std::size_t m_used = 0;
+    std::deque<std::string> m_keyText;                       // the distinct keys of the batch
+    std::unordered_map<std::string_view, std::uint32_t> m_keys; // key -> its number
+    std::string m_tails;
+    std::vector<Record> m_records;
+    std::vector<std::string> m_runs; // the work files written so far
+};
+
+// Four bytes of a number, most significant first, so that numbers sort as their records do.
+void appendBigEndian(std::string& out, std::uint32_t n);
+std::uint32_t readBigEndian(const char* p);
+
+} // namespace melodrion::exchange

@@ -1,0 +1,312 @@
+#include "folder_set.h"
+
+#include "write_steps.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace melodrion {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t FileBuffer = 64 * 1024;
+
+[[noreturn]] void fail(const fs::path& file, int err) { throw WriteFailure(file, err); }
+
+bool hasMark(const fs::path& folder)
+{
+    struct stat st {};
+    return ::lstat((folder / FolderSet::MarkName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isEmptyFolder(const fs::path& folder)
+{
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return false;
+    bool empty = true;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(d);
+    return empty;
+}
+
+void syncPath(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail(folder, errno);
+    const int rc = steps::fsync(fd, folder.c_str());
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL && err != EROFS)
+        fail(folder, err);
+}
+
+// What a killed run left at the prepared name: removed when it is a folder of ours (the mark, or
+// nothing at all in it) that no live run holds; anything else there is refused and left alone.
+void clearPrepared(const fs::path& prepared, const fs::path& target)
+{
+    struct stat st {};
+    if (::lstat(prepared.c_str(), &st) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        throw WriteFailure(prepared, "something not written by this program stands where the new folder is prepared; "
+                                     "it is left as it is");
+    if (hasMark(prepared)) {
+        const int fd = ::open((prepared / FolderSet::MarkName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            if (held)
+                fail(target, EBUSY);
+        }
+    } else if (!isEmptyFolder(prepared)) {
+        throw WriteFailure(prepared, "a folder not written by this program stands where the new folder is prepared; "
+                                     "it is left as it is");
+    }
+    if (!removeTree(prepared))
+        fail(prepared, errno ? errno : EIO);
+}
+
+} // namespace
+
+bool removeTree(const fs::path& folder) noexcept
+{
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return steps::unlink(folder.c_str()) == 0 || errno == ENOENT;
+    bool ok = true;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    // The mark goes last: a removal cut short leaves a folder still known as the set's own, which
+    // the next set for it clears.
+    std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n != FolderSet::MarkName; });
+    for (const std::string& name : names) {
+        const fs::path p = folder / name;
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            ok = removeTree(p) && ok;
+        else if (steps::unlink(p.c_str()) != 0 && errno != ENOENT)
+            ok = false;
+    }
+    if (steps::rmdir(folder.c_str()) != 0 && errno != ENOENT)
+        ok = false;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FolderSet::File::File(int fd, fs::path name) : m_fd(fd), m_name(std::move(name)) { m_buffer.reserve(FileBuffer); }
+
+FolderSet::File::~File()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void FolderSet::File::write(const char* bytes, std::size_t count)
+{
+    if (m_buffer.size() + count > FileBuffer)
+        flush();
+    if (count >= FileBuffer) {
+        m_buffer.assign(bytes, count);
+        flush();
+        return;
+    }
+    m_buffer.append(bytes, count);
+}
+
+void FolderSet::File::flush()
+{
+    const char* p = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (left > 0) {
+        const ssize_t n = steps::write(m_fd, p, left, m_name.c_str());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(m_name, errno);
+        }
+        if (n == 0)
+            fail(m_name, ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_buffer.clear();
+}
+
+void FolderSet::File::close()
+{
+    flush();
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(m_name, errno);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FolderSet::FolderSet(const fs::path& named)
+{
+    std::error_code ec;
+    m_target = fs::is_symlink(named, ec) ? fs::weakly_canonical(named, ec) : named;
+    if (ec)
+        m_target = named;
+    while (m_target.has_filename() == false && m_target.has_parent_path() && m_target != m_target.root_path())
+        m_target = m_target.parent_path(); // "site/" names the folder "site"
+    struct stat st {};
+    if (::stat(m_target.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            throw WriteFailure(m_target, "it is not a folder; it is left as it is");
+        if (!hasMark(m_target) && !isEmptyFolder(m_target))
+            throw WriteFailure(m_target, "the folder holds files this program did not write; it is left as it is "
+                                         "(name a new or empty folder)");
+    }
+    m_prepared = m_target;
+    m_prepared += ".part";
+    clearPrepared(m_prepared, m_target);
+    if (steps::mkdir(m_prepared.c_str(), 0777) != 0)
+        fail(m_prepared, errno == EEXIST ? EBUSY : errno);
+    m_folders.push_back(m_prepared);
+    const fs::path mark = m_prepared / MarkName;
+    m_markFd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (m_markFd < 0 || ::flock(m_markFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        abandon();
+        fail(mark, err);
+    }
+    if (::stat(m_target.c_str(), &st) == 0)
+        ::chmod(m_prepared.c_str(), st.st_mode & 07777);
+}
+
+FolderSet::~FolderSet() { abandon(); }
+
+void FolderSet::abandon()
+{
+    if (m_markFd >= 0) {
+        ::close(m_markFd);
+        m_markFd = -1;
+    }
+    if (!m_committed && !m_prepared.empty()) {
+        struct stat st {};
+        if (::lstat(m_prepared.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            removeTree(m_prepared);
+    }
+    m_committed = true; // nothing more to undo
+}
+
+std::unique_ptr<FolderSet::File> FolderSet::open(const std::string& relative)
+{
+    const fs::path p = m_prepared / relative;
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail(m_target / relative, errno);
+    return std::unique_ptr<File>(new File(fd, m_target / relative));
+}
+
+void FolderSet::put(const std::string& relative, std::string_view content)
+{
+    auto f = open(relative);
+    f->write(content);
+    f->close();
+}
+
+void FolderSet::makeFolder(const std::string& relative)
+{
+    const fs::path p = m_prepared / relative;
+    if (steps::mkdir(p.c_str(), 0777) != 0)
+        fail(m_target / relative, errno);
+    m_folders.push_back(p);
+}
+
+void FolderSet::remove(const std::string& relative)
+{
+    const fs::path p = m_prepared / relative;
+    if (steps::unlink(p.c_str()) != 0 && errno != ENOENT)
+        fail(p, errno);
+}
+
+void FolderSet::removeFolder(const std::string& relative)
+{
+    const fs::path p = m_prepared / relative;
+    if (steps::rmdir(p.c_str()) != 0 && errno != ENOENT)
+        fail(m_target / relative, errno);
+    m_folders.erase(std::remove(m_folders.begin(), m_folders.end(), p), m_folders.end());
+}
+
+void FolderSet::commit()
+{
+    try {
+        // Every file of the new folder on the disk (one sync of the file system, not one per
+        // file: a site holds thousands), then the folders that name them.
+        const int dir = ::open(m_prepared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            fail(m_prepared, errno);
+        const int rc = ::syncfs(dir);
+        const int err = errno;
+        ::close(dir);
+        if (rc != 0)
+            fail(m_target, err);
+        for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it)
+            syncPath(*it);
+        fs::path parent = m_target.parent_path();
+        if (parent.empty())
+            parent = ".";
+        struct stat st {};
+        const bool hadOld = ::lstat(m_target.c_str(), &st) == 0;
+        if (!hadOld) {
+            if (steps::rename(m_prepared.c_str(), m_target.c_str()) != 0)
+                fail(m_target, errno);
+        } else if (steps::exchange(m_prepared.c_str(), m_target.c_str()) != 0) {
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                fail(m_target, errno);
+            // A file system that cannot swap two names: the old folder is moved aside first.
+            fs::path aside = m_target;
+            aside += ".old";
+            if (::lstat(aside.c_str(), &st) == 0 && hasMark(aside))
+                removeTree(aside);
+            if (steps::rename(m_target.c_str(), aside.c_str()) != 0)
+                fail(m_target, errno);
+            if (steps::rename(m_prepared.c_str(), m_target.c_str()) != 0) {
+                const int e = errno;
+                steps::rename(aside.c_str(), m_target.c_str());
+                fail(m_target, e);
+            }
+            m_prepared = aside;
+        }
+        m_committed = true;
+        syncPath(parent);
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    // The old folder, now at the prepared name, goes; the new one is already in place whatever
+    // happens to this removal (a later run clears what is left of it).
+    if (m_markFd >= 0) {
+        ::close(m_markFd);
+        m_markFd = -1;
+    }
+    struct stat st {};
+    if (::lstat(m_prepared.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        removeTree(m_prepared);
+}
+
+} // namespace melodrion

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "file_set.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melodrion {
+
+// A folder of many files (a web site) that replaces an older version of itself whole. The new
+// folder is prepared beside the old one (its name + ".part") and put in its place by one rename
+// (an exchange of the two names where the file system has one), so that the folder at its name
+// is at every instant wholly the old one or wholly the new one, whatever kills the program. Until
+// the commit, and after any failure, the old folder stays as it was and the prepared one is
+// removed. A folder is only ever replaced when it is empty or was written by a FolderSet (it holds
+// the set's mark): a folder of the user's named by mistake is refused, not emptied. What a killed
+// run left at the prepared name is removed by the next set for the same folder, when it bears the
+// mark and no live run holds it.
+class FolderSet {
+public:
+    // The mark a FolderSet leaves in every folder it writes.
+    static constexpr const char* MarkName = ".melodrion-folder";
+
+    explicit FolderSet(const std::filesystem::path& target);
+    ~FolderSet(); // whatever was prepared and not committed is removed
+    FolderSet(const FolderSet&) = delete;
+    FolderSet& operator=(const FolderSet&) = delete;
+
+    // One file of the new folder, written through a buffer; every write is checked.
+    class File {
+    public:
+        void write(const char* bytes, std::size_t count);
+        void write(std::string_view text) { write(text.data(), text.size()); }
+        void close(); // flushes and closes, checked
+        ~File();
+        File(const File&) = delete;
+        File& operator=(const File&) = delete;
+
+    private:
+        friend class FolderSet;
+        File(int fd, std::filesystem::path name);
+        void flush();
+        int m_fd;
+        std::filesystem::path m_name;
+        std::string m_buffer;
+    };
+
+    // Starts the file at `relative` (its folders must have been made). Close it before the commit.
+    std::unique_ptr<File> open(const std::string& relative);
+    // A whole file at once.
+    void put(const std::string& relative, std::string_view content);
+    void makeFolder(const std::string& relative);
+    // Removes a file of the prepared folder again (a piece of work that is not part of the result).
+    void remove(const std::string& relative);
+    // Removes an empty folder of the prepared folder again.
+    void removeFolder(const std::string& relative);
+    // Where the new folder is prepared (for work files that are removed before the commit).
+    const std::filesystem::path& prepared() const { return m_prepared; }
+    const std::filesystem::path& target() const { return m_target; }
+
+    // Puts everything on the disk, then the new folder in place of the old one, then removes the old.
+    void commit();
+    void abandon();
+
+private:
+    std::filesystem::path m_target, m_prepared;
+    std::vector<std::filesystem::path> m_folders; // made in the prepared folder, synced at the commit
+    int m_markFd = -1; // the prepared folder's mark, locked while this run owns it
+    bool m_committed = false;
+};
+
+// Removes a folder and everything in it without following a link (a link is removed as a name).
+// Returns false when something could not be removed.
+bool removeTree(const std::filesystem::path& folder) noexcept;
+
+} // namespace melodrion
