@@ -133,7 +133,12 @@ void runExport(FrmMulti& w, const ExportKind& k)
         OutputFile& shortListing = set.add(w.app().paths().host(k.shortFile));
         saved = writeListing(w, k, true, filter, fullListing);
         writeListing(w, k, false, filter, shortListing);
-        set.commit();
+        // Putting listings of gigabytes on the disk can take long on slow media: the windows keep
+        // being drawn meanwhile, and a window says what is being done.
+        platform.runLongWork(k.title, [&](WorkProgress& progress) {
+            progress.tell("Writing the listings to the disk", 0, 0);
+            set.commit();
+        });
     } catch (const WriteFailure& f) {
         w.setStatus(2, "");
         platform.showMessage("The Collection could not be Exported:\r\n" + describe(f) +
