@@ -230,19 +230,26 @@ private slots:
         redraw.setInterval(20);
         connect(&redraw, &QTimer::timeout, page, [page] { page->update(); });
 
-        int paintsBeforeCommit = -1, paintsDuringCommit = 0;
-        QString told, said;
+        // The paints while a progress window is up, and what the windows said, in turn.
+        int paintsInWindows = 0, paintsSeen = 0;
+        QStringList told;
+        QString said;
         {
             SlowDisk disk(p.dir() / "steps", std::chrono::milliseconds(300));
             QVERIFY(disk.ready());
             ModalAnswers answer([&](QWidget* box) {
                 if (box->objectName() == QLatin1String("longWork")) {
-                    if (paintsBeforeCommit < 0)
-                        paintsBeforeCommit = counter.paints;
-                    paintsDuringCommit = counter.paints - paintsBeforeCommit;
-                    if (auto* doing = box->findChild<QLabel*>(QStringLiteral("doing")); doing && !doing->text().isEmpty())
-                        told = doing->text();
-                } else if (auto* input = qobject_cast<QInputDialog*>(box)) {
+                    auto* doing = box->findChild<QLabel*>(QStringLiteral("doing"));
+                    if (!doing || doing->text().isEmpty())
+                        return;
+                    if (told.isEmpty() || told.last() != doing->text())
+                        told << doing->text(); // a new window: its paints count from here
+                    else
+                        paintsInWindows += counter.paints - paintsSeen;
+                    paintsSeen = counter.paints;
+                    return;
+                }
+                if (auto* input = qobject_cast<QInputDialog*>(box)) {
                     input->reject(); // the whole collection
                     counter.paints = 0;
                     redraw.start();
@@ -254,12 +261,12 @@ private slots:
             });
             p.platform().run([&] { p.form("frmMulti").click("mnuSaveAll"); });
         }
-        qInfo("paints: %d in all, %d while the listings were put in place; told: %s", int(counter.paints),
-              paintsDuringCommit, qPrintable(told));
+        qInfo("paints: %d in all, %d under a progress window; told: %s", int(counter.paints), paintsInWindows,
+              qPrintable(told.join(QStringLiteral("; "))));
         QVERIFY2(said.startsWith(QStringLiteral("All Opus Numbers have been Saved at:")), qPrintable(said));
         QVERIFY2(counter.paints >= 10, qPrintable(QString::number(counter.paints)));
-        QVERIFY2(paintsDuringCommit >= 5, qPrintable(QString::number(paintsDuringCommit)));
-        QCOMPARE(told, QStringLiteral("Writing the listings to the disk"));
+        QVERIFY2(paintsInWindows >= 10, qPrintable(QString::number(paintsInWindows)));
+        QCOMPARE(told, QStringList({QStringLiteral("Preparing the listings"), QStringLiteral("Writing the listings to the disk")}));
         const fs::path folder = p.driveRoot() / "Program Files" / "Melodrion400";
         const std::string full = p.fileBytes(fs::relative(folder / "Collection.doc", p.dir()).string());
         QVERIFY(full.find("Opus No= 3000") != std::string::npos);
