@@ -147,11 +147,24 @@ void runExport(FrmMulti& w, const ExportKind& k)
     // together, so a failure leaves the previous pair whole and never a new one beside an old one.
     std::int64_t saved = 0;
     try {
+        // The set's record is put on the disk before the first line, and listings of gigabytes
+        // after the last: on slow media either can take long, and the windows keep being drawn
+        // meanwhile, a window saying what is being done.
         FileSet set;
-        OutputFile& fullListing = set.add(w.app().paths().host(k.fullFile));
-        OutputFile& shortListing = set.add(w.app().paths().host(k.shortFile));
-        saved = writeListings(w, k, filter, fullListing, shortListing);
-        set.commit();
+        const std::filesystem::path fullFile = w.app().paths().host(k.fullFile);
+        const std::filesystem::path shortFile = w.app().paths().host(k.shortFile);
+        OutputFile* fullListing = nullptr;
+        OutputFile* shortListing = nullptr;
+        platform.runLongWork(k.title, [&](WorkProgress& progress) {
+            progress.tell("Preparing the listings", 0, 0);
+            fullListing = &set.add(fullFile);
+            shortListing = &set.add(shortFile);
+        });
+        saved = writeListings(w, k, filter, *fullListing, *shortListing);
+        platform.runLongWork(k.title, [&](WorkProgress& progress) {
+            progress.tell("Writing the listings to the disk", 0, 0);
+            set.commit();
+        });
     } catch (const WriteFailure& f) {
         w.setStatus(2, "");
         platform.showMessage("The Collection could not be Exported:\r\n" + describe(f) +

@@ -1,16 +1,19 @@
 // Long work keeps the windows alive: a back-up whose record file comes in slowly (read from a
 // named pipe that a thread of the test fills a little at a time, as a slow disk would give it)
 // shows how far it is in a window of its own, the windows are drawn all the while, and the copy
-// that lands is whole.
+// that lands is whole. An export to a disk whose syncs take long keeps its window drawn while its
+// listings are put on the disk, and says so in a window of its own.
 #include "program_fixture.h"
 
+#include "framework/write_steps.h"
+
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -69,6 +72,65 @@ void feedSlowly(const fs::path& fifo, std::string bytes, int pieces, std::chrono
     ::close(fd);
 }
 
+// A disk whose syncs take long: the write layer's steps are listed into a named pipe that a thread
+// reads; after each sync it fills the pipe and waits a while before reading on, so the step after
+// the sync waits that long.
+class SlowDisk {
+public:
+    SlowDisk(const fs::path& fifo, std::chrono::milliseconds syncTakes)
+    {
+        if (::mkfifo(fifo.c_str(), 0600) != 0)
+            return;
+        m_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_reader < 0 || m_filler < 0)
+            return;
+        // One page: what the thread reads is what was just listed, and a filled pipe holds up the next step.
+        ::fcntl(m_reader, F_SETPIPE_SZ, 4096);
+        ::fcntl(m_reader, F_SETFL, ::fcntl(m_reader, F_GETFL) & ~O_NONBLOCK);
+        ::setenv("MELODRION_WRITE_STEPS", fifo.c_str(), 1);
+        steps::rearm();
+        m_drain = std::thread([this, syncTakes] {
+            std::string seen;
+            char bytes[4096];
+            while (!m_stop) {
+                const ssize_t n = ::read(m_reader, bytes, sizeof bytes);
+                if (n <= 0)
+                    continue;
+                seen.append(bytes, static_cast<size_t>(n));
+                if (seen.find(" sync ") == std::string::npos) {
+                    seen.erase(0, seen.size() > 16 ? seen.size() - 16 : 0);
+                    continue;
+                }
+                seen.clear();
+                const std::string full(4096, '\n');
+                while (::write(m_filler, full.data(), full.size()) > 0) {
+                }
+                std::this_thread::sleep_for(syncTakes);
+            }
+        });
+    }
+    ~SlowDisk()
+    {
+        ::unsetenv("MELODRION_WRITE_STEPS");
+        steps::rearm();
+        m_stop = true;
+        if (m_filler >= 0)
+            (void)!::write(m_filler, "\n", 1); // wakes the thread
+        if (m_drain.joinable())
+            m_drain.join();
+        for (int fd : {m_reader, m_filler})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool ready() const { return m_drain.joinable(); }
+
+private:
+    int m_reader = -1, m_filler = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_drain;
+};
+
 } // namespace
 
 class LongWorkQtTest : public QObject {
@@ -104,7 +166,6 @@ private slots:
         int progressWindows = 0, paintsDuringWork = -1;
         bool busy = false; // a pipe has no size: the bar says only that the copy goes on
         QString said, told;
-        QStringList toldAll; // every text the window showed: the last may already be the sync's
         {
             ModalAnswers answer([&](QWidget* box) {
                 if (box->objectName() == QLatin1String("longWork")) {
@@ -115,11 +176,10 @@ private slots:
                         paintsDuringWork = 0;
                     }
                     paintsDuringWork = counter.paints;
-                    if (auto* doing = box->findChild<QLabel*>(QStringLiteral("doing")); doing && !doing->text().isEmpty()) {
+                    // What it said while the slow file came in (the commit's words may follow it).
+                    if (auto* doing = box->findChild<QLabel*>(QStringLiteral("doing"));
+                        doing && !doing->text().isEmpty() && !told.startsWith(QStringLiteral("Copying Melodrion.dat")))
                         told = doing->text();
-                        if (!toldAll.contains(told))
-                            toldAll << told;
-                    }
                     if (auto* bar = box->findChild<QProgressBar*>(QStringLiteral("progress")))
                         busy = busy || bar->maximum() == 0;
                     return;
@@ -145,12 +205,73 @@ private slots:
         QCOMPARE(progressWindows, 1);
         QVERIFY2(paintsDuringWork >= 5, qPrintable(QString::number(paintsDuringWork)));
         QVERIFY(busy);
-        const bool toldTheCopy = std::any_of(toldAll.begin(), toldAll.end(), [](const QString& t) {
-            return t.startsWith(QStringLiteral("Copying Melodrion.dat"));
-        });
-        QVERIFY2(toldTheCopy, qPrintable(toldAll.join(QStringLiteral(" | "))));
+        QVERIFY2(told.startsWith(QStringLiteral("Copying Melodrion.dat")), qPrintable(told));
         QCOMPARE(p.fileBytes("backup/Melodrion.dat"), catalogue);
         QVERIFY(!fs::exists(to / "Melodrion.dat.part"));
+    }
+
+    void anExportToASlowDiskKeepsItsWindowDrawn()
+    {
+        std::vector<Entry> entries;
+        for (int i = 1; i <= 3000; ++i)
+            entries.push_back({"CD " + std::to_string(i), "Composer " + std::to_string(i), "Opus " + std::to_string(i),
+                               "Orchestra", "Soloist", "Label"});
+        RunningProgram p(entries);
+        p.platform().run([&] { p.form().click("cmdMulti"); });
+        QMainWindow* w = p.window("frmMulti");
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+
+        QWidget* page = p.widget<QWidget>("drawingArea", "frmMulti");
+        QVERIFY(page);
+        PaintCounter counter;
+        page->installEventFilter(&counter);
+        QTimer redraw; // something on screen that changes while the export runs
+        redraw.setInterval(20);
+        connect(&redraw, &QTimer::timeout, page, [page] { page->update(); });
+
+        // The paints while a progress window is up, and what the windows said, in turn.
+        int paintsInWindows = 0, paintsSeen = 0;
+        QStringList told;
+        QString said;
+        {
+            SlowDisk disk(p.dir() / "steps", std::chrono::milliseconds(300));
+            QVERIFY(disk.ready());
+            ModalAnswers answer([&](QWidget* box) {
+                if (box->objectName() == QLatin1String("longWork")) {
+                    auto* doing = box->findChild<QLabel*>(QStringLiteral("doing"));
+                    if (!doing || doing->text().isEmpty())
+                        return;
+                    if (told.isEmpty() || told.last() != doing->text())
+                        told << doing->text(); // a new window: its paints count from here
+                    else
+                        paintsInWindows += counter.paints - paintsSeen;
+                    paintsSeen = counter.paints;
+                    return;
+                }
+                if (auto* input = qobject_cast<QInputDialog*>(box)) {
+                    input->reject(); // the whole collection
+                    counter.paints = 0;
+                    redraw.start();
+                } else if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                    said = message->text();
+                    redraw.stop();
+                    message->button(QMessageBox::Ok)->click();
+                }
+            });
+            p.platform().run([&] { p.form("frmMulti").click("mnuSaveAll"); });
+        }
+        qInfo("paints: %d in all, %d under a progress window; told: %s", int(counter.paints), paintsInWindows,
+              qPrintable(told.join(QStringLiteral("; "))));
+        QVERIFY2(said.startsWith(QStringLiteral("All Opus Numbers have been Saved at:")), qPrintable(said));
+        QVERIFY2(counter.paints >= 10, qPrintable(QString::number(counter.paints)));
+        QVERIFY2(paintsInWindows >= 10, qPrintable(QString::number(paintsInWindows)));
+        QCOMPARE(told, QStringList({QStringLiteral("Preparing the listings"), QStringLiteral("Writing the listings to the disk")}));
+        const fs::path folder = p.driveRoot() / "Program Files" / "Melodrion400";
+        const std::string full = p.fileBytes(fs::relative(folder / "Collection.doc", p.dir()).string());
+        QVERIFY(full.find("Opus No= 3000") != std::string::npos);
+        QVERIFY(!fs::exists(folder / "Collection.doc.part"));
+        QVERIFY(fs::exists(folder / "ShortCollect.doc"));
     }
 };
 

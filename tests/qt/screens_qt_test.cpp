@@ -98,6 +98,37 @@ private slots:
         QVERIFY2(w->centralWidget()->rect().contains(cover->geometry()), qPrintable(where(cover->geometry())));
     }
 
+    // With the cover panel open, collapsed and expanded, the record window stays inside the screen
+    // at every zoom step, from wherever it was left.
+    void theCoverPanelStaysOnScreenAtEveryZoomStep()
+    {
+        RunningProgram p;
+        const auto covers = p.driveRoot() / "Program Files" / "Melodrion400" / "Covers";
+        std::filesystem::create_directories(covers);
+        std::filesystem::copy_file(MELODRION_FIXTURES "/pictures/tall-300x450.jpg", covers / "CD-0001.jpg");
+        p.platform().stepZoom(0);
+        const auto reset = qScopeGuard([&] { p.platform().stepZoom(0); });
+        QMainWindow* w = p.window();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->move(available().right() - w->frameGeometry().width() + 1, available().bottom() - w->frameGeometry().height() + 1);
+        QCoreApplication::processEvents();
+        p.platform().run([&] { p.form().click("Command10"); }); // IMAGE
+        QCoreApplication::processEvents();
+        QCOMPARE(p.form().width(), 15000);
+        for (const char* view : {"collapsed", "expanded"}) {
+            if (std::string(view) == "expanded")
+                p.platform().run([&] { p.form().click("Command5"); }); // EXPAND
+            for (int step = 0; step < 5; ++step) {
+                p.platform().stepZoom(step == 0 ? 0 : +1);
+                QCoreApplication::processEvents();
+                const QString context = QStringLiteral("%1 at zoom %2: %3 outside %4")
+                                            .arg(QLatin1String(view)).arg(p.platform().zoom())
+                                            .arg(where(w->frameGeometry()), where(available()));
+                QVERIFY2(available().contains(w->frameGeometry()), qPrintable(context));
+            }
+        }
+    }
+
     // Message boxes, input boxes and the about box stand centred over the window they belong to.
     void boxesStandCentredOverTheirWindow()
     {
