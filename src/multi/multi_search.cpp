@@ -8,6 +8,7 @@
 #include "framework/text_files.h"
 #include "framework/write_steps.h"
 #include "multi/frm_multi_names.h"
+#include "platform/platform.h"
 #include "search/find_family.h"
 #include "search/match.h"
 #include "search/matches_ahead.h"
@@ -314,7 +315,7 @@ bool askAboutFullPage(FrmMulti& w, const SearchMember& m)
 class MatchWalk {
 public:
     MatchWalk(FrmMulti& w, const std::vector<Probe>& probes)
-        : m_w(w), m_probes(probes), m_count(w.RecordCount)
+        : m_w(w), m_platform(w.app().platform()), m_probes(probes), m_count(w.RecordCount)
     {
         skipIfItFails([&] { m_scanner.emplace(w.recordFile()); });
         m_ahead.emplace(w.recordFile(), probes, m_count);
@@ -327,11 +328,19 @@ public:
         for (std::int64_t pos = from; pos <= m_count + 1; ++pos) {
             if (++m_w.SearchCounter == m_count + 1)
                 --m_w.SearchCounter;
-            m_w.ShowSRN();
-            if (pos > m_count)
+            if (pos > m_count) {
+                m_w.ShowSRN();
                 return 0;
+            }
+            const bool mayMatch = m_scanner && m_ahead->mayMatch(pos);
+            // The caption is drawn for the entries a person could see it change on: an entry the
+            // walk reads and compares (the look-ahead has not ruled it out), and one in CaptionEvery
+            // of the others, each only when the screen would show it. The entries ruled out pass by
+            // the million a second; drawing each only made the walk wait for the screen.
+            if ((mayMatch || pos % CaptionEvery == 0) && m_platform.frameDue())
+                m_w.ShowSRN();
             bool match = false;
-            if (m_scanner && m_ahead->mayMatch(pos))
+            if (mayMatch)
                 skipIfItFails([&] {
                     match = entryMatches(m_scanner->entry(static_cast<std::int32_t>(pos)), m_probes);
                     m_scanner->prefetch(static_cast<std::int32_t>(m_ahead->following(pos)));
@@ -354,7 +363,10 @@ public:
     std::int64_t count() const { return m_count; }
 
 private:
+    static constexpr std::int64_t CaptionEvery = 4096;
+
     FrmMulti& m_w;
+    Platform& m_platform;
     const std::vector<Probe>& m_probes;
     const std::int64_t m_count;
     std::optional<RecordScanner> m_scanner;
