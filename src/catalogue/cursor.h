@@ -73,8 +73,9 @@ private:
 };
 
 // The walk of a search through the catalogue from the cursor's count: each entry passed is counted
-// in the cursor's SearchCounter (the count never passing RecordCount), and `counted` is called for
-// the window to show it. The entries that cannot match are worked out ahead on other threads. A
+// in the cursor's SearchCounter (the count never passing RecordCount), and `counted(position, read)`
+// is called for the window to show it, `read` telling whether the walk reads the entry (the
+// look-ahead has not ruled it out; always true for the position past the last entry). The entries that cannot match are worked out ahead on other threads. A
 // read that fails ends the walk with its Failure, naming the reason: an entry that cannot be read
 // is never taken for one that does not match.
 class MatchWalk {
@@ -92,10 +93,13 @@ public:
         for (std::int64_t pos = from;; ++pos) {
             if (m_cursor.SearchCounter < m_count)
                 ++m_cursor.SearchCounter;
-            counted();
-            if (pos > m_count)
+            if (pos > m_count) {
+                counted(pos, true);
                 return 0;
-            if (m_ahead.mayMatch(pos)) {
+            }
+            const bool mayMatch = m_ahead.mayMatch(pos);
+            counted(pos, mayMatch);
+            if (mayMatch) {
                 const bool match = entryMatches(m_scanner.entry(static_cast<std::int32_t>(pos)), m_probes);
                 m_scanner.prefetch(static_cast<std::int32_t>(m_ahead.following(pos)));
                 if (match)

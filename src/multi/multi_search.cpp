@@ -9,6 +9,7 @@
 #include "framework/text_files.h"
 #include "framework/write_steps.h"
 #include "multi/frm_multi_names.h"
+#include "platform/platform.h"
 #include "search/find_family.h"
 #include "search/search_fields.h"
 #include "platform/number_text.h"
@@ -314,6 +315,9 @@ bool askAboutFullPage(FrmMulti& w, const SearchMember& m)
     return true;
 }
 
+// The entries a search's caption follows among those the look-ahead ruled out.
+constexpr std::int64_t CaptionEvery = 4096;
+
 // A read of the record file that fails stops the search where it stands, told with the file and
 // the reason: an entry that cannot be read is not one that does not match. What is listed stays
 // for Print Shown and Save Shown, as when the search is stopped at a page.
@@ -347,6 +351,7 @@ void runMultiSearch(FrmMulti& w, const SearchMember& m)
         return;
     }
 
+    Platform& platform = w.app().platform();
     std::optional<MatchWalk> walk;
     try {
         walk.emplace(w.cursor(), *probes);
@@ -360,7 +365,15 @@ void runMultiSearch(FrmMulti& w, const SearchMember& m)
     for (;;) {
         std::int64_t pos = 0;
         try {
-            pos = walk->next(from, [&w] { w.ShowSRN(); });
+            pos = walk->next(from, [&w, &platform, count = walk->count()](std::int64_t at, bool read) {
+                // The caption is drawn for the entries a person could see it change on: an entry the
+                // walk reads and compares (the look-ahead has not ruled it out), and one in
+                // CaptionEvery of the others, each only when the screen would show it; and the whole
+                // count at the end. The entries ruled out pass by the million a second; drawing each
+                // only made the walk wait for the screen.
+                if (at > count || ((read || at % CaptionEvery == 0) && platform.frameDue()))
+                    w.ShowSRN();
+            });
         } catch (const Failure& f) {
             tellUnreadable(w, f);
             return;

@@ -155,7 +155,7 @@ void runFind(FrmIstoriki& w, const SearchMember& member)
     bool matchSeen = false;
     std::int64_t pos = 1;
     for (;;) {
-        pos = walk.next(pos, [&w] { w.ShowSRN(); });
+        pos = walk.next(pos, [&w](std::int64_t, bool) { w.ShowSRN(); });
         if (pos == 0)
             break;
 

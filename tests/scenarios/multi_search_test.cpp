@@ -224,8 +224,8 @@ TEST_P(Member, ListsTheMatchAndPrintsTheLastPageWithItsLabel)
     int at = afterInputs(r, texts);
     ASSERT_GT(at, 0) << r.transcript;
     auto events = withoutDrawing(r.lines, static_cast<size_t>(at));
-    std::vector<std::string> expected = {searching(1), searching(2), searching(3), listed(3),   searching(4),
-                                         searching(5), LastPage + " -> Yes"};
+    // The caption is drawn for the entries the walk reads: the match, then the step past the end.
+    std::vector<std::string> expected = {searching(3), listed(3), searching(5), LastPage + " -> Yes"};
     ASSERT_GE(events.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + expected.size()), expected);
     EXPECT_EQ(r.starting("draw frmMulti").size(), 5u);
@@ -243,8 +243,7 @@ TEST_P(Member, AMatchAtTheLastEntryAsksAtOnce)
     auto r = run(typing(texts) + "press Yes\nkey " + GetParam().key + "\nstate\n");
     ASSERT_EQ(r.status, 0) << r.transcript;
     auto events = withoutDrawing(r.lines, static_cast<size_t>(afterInputs(r, texts)));
-    std::vector<std::string> expected = {searching(1), searching(2), searching(3), searching(4),
-                                         searching(5), listed(5),    LastPage + " -> Yes"};
+    std::vector<std::string> expected = {searching(5), listed(5), LastPage + " -> Yes"};
     ASSERT_GE(events.size(), expected.size()) << r.transcript;
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + expected.size()), expected);
     const std::string enabled = GetParam().lastMatchYesKeepsPrint ? "1" : "0";
@@ -259,7 +258,7 @@ TEST_P(Member, NothingFoundNamesTheTexts)
     ASSERT_EQ(r.status, 0) << r.transcript;
     auto events = withoutDrawing(r.lines, static_cast<size_t>(afterInputs(r, texts)));
     std::vector<std::string> expected = {
-        searching(1), searching(2), searching(3), searching(4), searching(5),
+        searching(5),
         std::string("message title=\"Melodrion 5.0x64\" icon=information buttons=OK default=1 text=\"") +
             GetParam().notFound + "\" -> OK",
         Idle};
@@ -522,7 +521,8 @@ TEST_F(MultiPages, AReadErrorInTheMiddleOfASearchStopsItAndIsTold)
     auto events = withoutDrawing(r.lines, static_cast<size_t>(r.find("input title=\"Melodrion 5.0x64: Find Composer\" "
                                                                       "prompt=\"Find Composer:\" -> \"Xco\"")));
     const std::vector<std::string> expected = {
-        searching(1, 6), searching(2, 6), listed(2, 6), searching(3, 6), searching(4, 6), searching(5, 6), searching(6, 6),
+        // The caption is drawn for the entries the walk reads: the match, then the one it cannot read.
+        searching(2, 6), listed(2, 6), searching(6, 6),
         "message title=\"Melodrion 5.0x64\" icon=error buttons=OK default=1 text=\"The search stopped at Opus Number  6: "
         "the record file " + file + " could not be read (cannot read the record file: Input/output error)\" -> OK",
         Idle};

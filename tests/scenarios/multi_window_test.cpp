@@ -82,6 +82,22 @@ TEST_P(MultiCount, FollowsTheRecordFilesLengthRoundedToTheNearestEntry)
                       "was Not Found\" -> OK"));
 }
 
+// A walk passes the entries a look-ahead has ruled out far faster than a screen can show them: the
+// caption follows once in 4,096 of them, and shows the whole count at the end.
+class MultiCaption : public ScenarioTest {};
+
+TEST_F(MultiCaption, FollowsALongWalkOnceInThousandsOfEntries)
+{
+    writeFile("Melodrion.dat", std::string(10000 * 455, ' '));
+    auto r = run("click cmdMulti\ntype \"zzz\"\nkey F5\n");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    const auto searching = [](int n) {
+        return "caption frmMulti \"" + Head + " - Searching Opus #:  " + std::to_string(n) + "  of  10000\"";
+    };
+    EXPECT_EQ(r.starting("caption frmMulti \"" + Head + " - Searching"),
+              (std::vector<std::string>{searching(4096), searching(8192), searching(10000)}));
+}
+
 const CountCase Counts[] = {
     {"Empty", 0, 1}, {"JustUnderHalf", 227, 1}, {"TwoAndABit", 1137, 2}, {"NearlyThree", 1138, 3}, {"Five", 2275, 5}};
 INSTANTIATE_TEST_SUITE_P(Lengths, MultiCount, ::testing::ValuesIn(Counts),
