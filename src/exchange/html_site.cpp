@@ -160,7 +160,8 @@ public:
                 return;
             }
         }
-        m_listed = !ec;
+        // A folder that is not there holds no cover: nothing to ask the system for each medium.
+        m_listed = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
     }
 
     // The name the site knows the medium's front cover by ("" for none) and whether it has a back.
@@ -623,16 +624,16 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     // words sorted apart by the range of their first letter (WordShards ranges, in word order),
     // then each range merged and written on a thread of its own; the ranges' pieces follow one
     // another in word order.
-    constexpr int WordParts = 3, WordShards = 4;
+    constexpr int WordParts = 4, WordShards = 8;
     auto shardOf = [](std::string_view w) {
         const auto b = static_cast<unsigned char>(w[0]);
-        // Numbers are many words (catalogue numbers, years): two ranges of their own.
-        return b < '2' ? 0 : b < 'a' ? 1 : b < 'm' ? 2 : 3;
+        // Numbers are many words (catalogue numbers, years): three ranges of their own.
+        return b < '1' ? 0 : b < '2' ? 1 : b < 'a' ? 2 : b < 'd' ? 3 : b < 'h' ? 4 : b < 'm' ? 5 : b < 's' ? 6 : 7;
     };
     std::vector<std::unique_ptr<ExternalSort>> wordSorts; // part k, shard j at k * WordShards + j
     for (int k = 0; k < WordParts * WordShards; ++k)
         wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k),
-                                                           (21u << 20) / (WordParts * WordShards)));
+                                                           (32u << 20) / (WordParts * WordShards)));
     auto wordsOfPart = [&](int k) {
         RecordScanner scanner(file);
         std::string record, tail;

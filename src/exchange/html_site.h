@@ -29,7 +29,7 @@ struct SiteFacts {
 SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progress* progress = nullptr);
 
 // How many entries one piece of entries holds: entry n is in piece (n - 1) / EntriesPerPiece.
-constexpr std::int32_t EntriesPerPiece = 256;
+constexpr std::int32_t EntriesPerPiece = 512;
 // About how large a piece of the word index grows before the next word begins a new one.
 constexpr std::size_t IndexPieceBytes = 96 * 1024;
 constexpr int ThumbnailWidth = 300;

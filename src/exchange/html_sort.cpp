@@ -194,16 +194,40 @@ void mergeRuns(const std::vector<std::filesystem::path>& runs, const std::functi
         const std::string_view x = readers[a]->current(), y = readers[b]->current();
         return x != y ? x > y : a > b;
     };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heap(later);
+    // A heap of the readers by their current record, earliest on top. The top's reader moves on
+    // and is sifted down in place: one walk down the heap a record instead of a pop and a push.
+    std::vector<std::size_t> heap;
     for (std::size_t i = 0; i < readers.size(); ++i)
         if (readers[i]->next())
-            heap.push(i);
+            heap.push_back(i);
+    std::make_heap(heap.begin(), heap.end(), later);
+    auto siftDown = [&] {
+        const std::size_t n = heap.size();
+        std::size_t at = 0;
+        const std::size_t moving = heap[0];
+        for (;;) {
+            std::size_t child = 2 * at + 1;
+            if (child >= n)
+                break;
+            if (child + 1 < n && later(heap[child], heap[child + 1]))
+                ++child;
+            if (!later(moving, heap[child]))
+                break;
+            heap[at] = heap[child];
+            at = child;
+        }
+        heap[at] = moving;
+    };
     while (!heap.empty()) {
-        const std::size_t i = heap.top();
-        heap.pop();
+        const std::size_t i = heap.front();
         each(readers[i]->current());
-        if (readers[i]->next())
-            heap.push(i);
+        if (!readers[i]->next()) {
+            heap.front() = heap.back();
+            heap.pop_back();
+            if (heap.empty())
+                break;
+        }
+        siftDown();
     }
 }
 

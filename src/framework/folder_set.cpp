@@ -3,12 +3,14 @@
 #include "write_steps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace melodrion {
@@ -111,6 +113,56 @@ bool removeTree(const fs::path& folder) noexcept
         ok = false;
     return ok;
 }
+
+namespace {
+
+// Removes a whole folder of ours as removeTree does, its files by several threads at once: each
+// removal of a name waits for the file system (on a disk with discard, for the device), and a site
+// holds thousands. The folders go after their files, the mark last of all.
+bool removeTreeAtOnce(const fs::path& folder) noexcept
+{
+    try {
+        std::vector<fs::path> files, folders{folder};
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            DIR* d = ::opendir(folders[i].c_str());
+            if (!d)
+                continue;
+            while (dirent* e = ::readdir(d)) {
+                if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                    continue;
+                const fs::path p = folders[i] / e->d_name;
+                if (i == 0 && std::strcmp(e->d_name, FolderSet::MarkName) == 0)
+                    continue;
+                struct stat st {};
+                if (::lstat(p.c_str(), &st) != 0)
+                    continue;
+                (S_ISDIR(st.st_mode) ? folders : files).push_back(p);
+            }
+            ::closedir(d);
+        }
+        constexpr std::size_t Threads = 8;
+        std::atomic<bool> ok{true};
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
+                if (steps::unlink(files[i].c_str()) != 0 && errno != ENOENT)
+                    ok = false;
+        };
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < Threads && t * 64 < files.size(); ++t)
+            threads.emplace_back(work);
+        work();
+        for (auto& t : threads)
+            t.join();
+        if (!ok)
+            return removeTree(folder);
+    } catch (...) {
+        // No threads or no memory: one name at a time.
+    }
+    return removeTree(folder);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -306,7 +358,7 @@ void FolderSet::commit()
     }
     struct stat st {};
     if (::lstat(m_prepared.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        removeTree(m_prepared);
+        removeTreeAtOnce(m_prepared);
 }
 
 } // namespace melodrion
