@@ -36,8 +36,18 @@ public:
     }
     // Reads entry CurrentNo into RecordBuffer, for the window to show.
     void read() { file().read(CurrentNo, RecordBuffer); }
+    // Reads entry n into RecordBuffer without moving (PASTE OPUS: another entry's texts in the boxes).
+    void readCopyOf(std::int32_t n) { file().read(n, RecordBuffer); }
+    // Holds the 455 bytes of an entry a walk read as RecordBuffer, as if it had been read into it.
+    void hold(const char* entry) { std::memcpy(RecordBuffer.bytes(), entry, RecordLength); }
     // Writes RecordBuffer as entry CurrentNo.
     void save() { file().write(CurrentNo, RecordBuffer); }
+    // Holds `record` as RecordBuffer and writes it as entry CurrentNo.
+    void save(const CatalogRecord& record)
+    {
+        RecordBuffer = record;
+        save();
+    }
     // The current entry overwritten whole by a deleted entry's marker.
     void deleteCurrent()
     {
@@ -72,6 +82,13 @@ public:
     std::int32_t RecordCount = 1;
     std::int32_t SearchCounter = 0;
     CatalogRecord RecordBuffer;
+    // A search begins its count of the entries passed; the count so far.
+    void beginSearch() { SearchCounter = 0; }
+    std::int32_t searched() const { return SearchCounter; }
+    // A re-sort done (1 by Identity, 2 by Composer), which the record window's notice tells of.
+    void sortedBy(int state) { SortState = state; }
+    int sortedBy() const { return SortState; }
+
     // TO PRINT's page: an entry chosen for it (the count on the page, from 1, is returned), whether
     // the page is full, and a new page begun (after a print, or when the page could not be begun).
     int chooseForPage() { return ++SelectedOnPage; }
