@@ -36,8 +36,18 @@ public:
     }
     // Reads entry CurrentNo into RecordBuffer, for the window to show.
     void read() { file().read(CurrentNo, RecordBuffer); }
+    // Reads entry n into RecordBuffer without moving (PASTE OPUS: another entry's texts in the boxes).
+    void readCopyOf(std::int32_t n) { file().read(n, RecordBuffer); }
+    // Holds the 455 bytes of an entry a walk read as RecordBuffer, as if it had been read into it.
+    void hold(const char* entry) { std::memcpy(RecordBuffer.bytes(), entry, RecordLength); }
     // Writes RecordBuffer as entry CurrentNo.
     void save() { file().write(CurrentNo, RecordBuffer); }
+    // Holds `record` as RecordBuffer and writes it as entry CurrentNo.
+    void save(const CatalogRecord& record)
+    {
+        RecordBuffer = record;
+        save();
+    }
     // The current entry overwritten whole by a deleted entry's marker.
     void deleteCurrent()
     {
@@ -46,6 +56,15 @@ public:
     }
     // Stands at entry n.
     void moveTo(std::int32_t n) { CurrentNo = n; }
+    // A walk over a range of entries: stands just before its first, then moves on one entry at a
+    // time (the window reads and shows each as it comes to it).
+    void standBefore(std::int32_t first) { CurrentNo = first - 1; }
+    void moveOn() { ++CurrentNo; }
+    // The entry the cursor stands at, the entries it knows of, and the entry last read or about to
+    // be written.
+    std::int32_t number() const { return CurrentNo; }
+    std::int32_t count() const { return RecordCount; }
+    const CatalogRecord& entry() const { return RecordBuffer; }
     // Whether the cursor stands at the first or at the last entry it knows of.
     bool atFirst() const { return CurrentNo == 1; }
     bool atLast() const { return CurrentNo == RecordCount; }
@@ -63,6 +82,21 @@ public:
     std::int32_t RecordCount = 1;
     std::int32_t SearchCounter = 0;
     CatalogRecord RecordBuffer;
+    // A search begins its count of the entries passed; the count so far.
+    void beginSearch() { SearchCounter = 0; }
+    std::int32_t searched() const { return SearchCounter; }
+    // A re-sort done (1 by Identity, 2 by Composer), which the record window's notice tells of.
+    void sortedBy(int state) { SortState = state; }
+    int sortedBy() const { return SortState; }
+
+    // TO PRINT's page: an entry chosen for it (the count on the page, from 1, is returned), whether
+    // the page is full, and a new page begun (after a print, or when the page could not be begun).
+    int chooseForPage() { return ++SelectedOnPage; }
+    bool pageOfChosenFull() const { return SelectedOnPage == ChosenPerPage; }
+    void beginPageOfChosen() { SelectedOnPage = 0; }
+    int chosenOnPage() const { return SelectedOnPage; }
+    static constexpr int ChosenPerPage = 8;
+
     // How the catalogue was last re-sorted in this session: 0 not yet, 1 by Identity, 2 by Composer.
     int SortState = 0;
     // The entries chosen with TO PRINT for the page not yet printed.
@@ -70,6 +104,40 @@ public:
 
 private:
     Catalogue* m_catalogue;
+};
+
+// A walk over every entry of the catalogue, first to last, each read through the file's scanner: the
+// cursor stands at each as it is read, and its RecordBuffer takes the last entry (as if each had been
+// read into it). A read that fails ends the walk with its Failure, the buffer as it was.
+class EntryWalk {
+public:
+    explicit EntryWalk(Cursor& cursor) : m_cursor(cursor), m_last(cursor.RecordCount), m_scanner(cursor.file())
+    {
+        m_cursor.standBefore(1);
+    }
+
+    // The 455 bytes of the next entry, valid until the next read, the cursor standing at it;
+    // nullptr past the last.
+    const char* next()
+    {
+        if (m_cursor.CurrentNo >= m_last)
+            return nullptr;
+        m_cursor.moveOn();
+        const char* e = m_scanner.entry(m_cursor.CurrentNo);
+        if (m_cursor.CurrentNo == m_last)
+            std::memcpy(m_cursor.RecordBuffer.bytes(), e, RecordLength);
+        return e;
+    }
+    // Where the walk stands, and the entries it walks.
+    std::int32_t number() const { return m_cursor.CurrentNo; }
+    std::int32_t last() const { return m_last; }
+    // Entry n read again without moving the cursor, valid until the next read.
+    const char* entryAt(std::int32_t n) { return m_scanner.entry(n); }
+
+private:
+    Cursor& m_cursor;
+    const std::int32_t m_last;
+    RecordScanner m_scanner;
 };
 
 // The walk of a search through the catalogue from the cursor's count: each entry passed is counted

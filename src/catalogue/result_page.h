@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace melodrion {
 
@@ -24,6 +25,19 @@ public:
     // The next row made from an entry: its identity with its number, composer and title, orchestra,
     // soloists, cover, and the composer and the title alone. A ninth row fails with SubscriptOutOfRange.
     void fill(const CatalogRecord& entry, std::int32_t number);
+    // A search begins: no page printed in it yet, and (when given) the label its pages will carry.
+    void beginSearch() { PageCounter = 0; }
+    void beginSearch(std::string label)
+    {
+        PageCounter = 0;
+        SearchLabel = std::move(label);
+    }
+    // The label the pages printed from now on carry.
+    void label(const std::string& text) { SearchLabel = text; }
+    // The row an entry listed next takes (fill makes it).
+    void nextRow() { ++PageRow; }
+    // A page printed in the search; its number in the search.
+    std::int32_t printed() { return ++PageCounter; }
     // Empties every cell; the row counter goes back to 0.
     void clear();
     // Records the page: its rows as long lines (columns 2 to 5, then 1, then a rule) and as short

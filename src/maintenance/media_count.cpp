@@ -96,8 +96,8 @@ void countMedia(FrmIstoriki& w)
         // buffer takes only the entries the boxes show: ShowCR reads it afresh after the walk.
         w.cursor().moveTo(n);
         if ((n % BoxesEvery == 1 && p.frameDue()) || n == last) {
-            std::memcpy(w.cursor().RecordBuffer.bytes(), walk.entry(n), RecordLength);
-            w.showInBoxes(w.cursor().RecordBuffer);
+            w.cursor().hold(walk.entry(n));
+            w.showInBoxes(w.cursor().entry());
         }
         w.setPlainCaption();
         const bool grew = walk.count(n);

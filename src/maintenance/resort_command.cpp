@@ -81,7 +81,7 @@ void resortCatalogue(FrmIstoriki& w, SortBy by)
                       MsgButtons::OK, MsgIcon::Error, title, false);
     app.show(app.form(splash_window::Window));
     if (end.status == 0)
-        w.cursor().SortState = by == SortBy::Composer ? 2 : 1;
+        w.cursor().sortedBy(by == SortBy::Composer ? 2 : 1);
 }
 
 } // namespace melodrion

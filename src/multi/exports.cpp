@@ -6,7 +6,7 @@
 #include "multi/frm_multi_names.h"
 #include "platform/number_text.h"
 #include "search/find_family.h"
-#include "storage/record_scanner.h"
+#include "catalogue/cursor.h"
 
 #include <array>
 #include <cstring>
@@ -96,38 +96,29 @@ std::int64_t writeListings(FrmMulti& w, const ExportKind& k, const std::string& 
 {
     // A read that fails ends the export with its Failure: an entry that cannot be read is never
     // exported as an empty one.
-    RecordScanner scanner(w.cursor().file());
-    static const std::string blankEntry(RecordLength, ' '); // before the first entry
+    EntryWalk walk(w.cursor());
     const FieldLayout& identity = kFieldLayout[static_cast<std::size_t>(Field::Identity)];
     std::int64_t saved = 0;
     const std::size_t rare = rareByte(filter);
     ExamineStatus status;
     std::array<std::string_view, FieldCount> shown;
-    const char* e = blankEntry.data();
-    w.cursor().moveTo(0);
-    for (std::int64_t i = 1; i <= w.cursor().RecordCount; ++i) {
-        w.cursor().moveTo(w.cursor().CurrentNo + 1);
-        e = scanner.entry(w.cursor().CurrentNo);
+    while (const char* e = walk.next()) {
         if (filter.empty() || occursIn({e + identity.offset, identity.width}, filter, rare)) {
             if (!filter.empty())
                 ++saved;
             for (std::size_t f = 0; f < FieldCount; ++f)
                 shown[f] = shownText({e + kFieldLayout[f].offset, kFieldLayout[f].width});
             char* line = fullOut.room(LineMost);
-            fullOut.advance(static_cast<std::size_t>(putLine(line, shown, k, true, w.cursor().CurrentNo) - line));
+            fullOut.advance(static_cast<std::size_t>(putLine(line, shown, k, true, walk.number()) - line));
             line = shortOut.room(LineMost);
-            shortOut.advance(static_cast<std::size_t>(putLine(line, shown, k, false, w.cursor().CurrentNo) - line));
-            status.show(w, w.cursor().CurrentNo);
+            shortOut.advance(static_cast<std::size_t>(putLine(line, shown, k, false, walk.number()) - line));
+            status.show(w, walk.number());
         }
     }
-    for (std::int32_t n = 1; n <= w.cursor().RecordCount; ++n) {
-        const char* again = filter.empty() ? blankEntry.data() : scanner.entry(n);
-        if (filter.empty() || occursIn({again + identity.offset, identity.width}, filter, rare))
+    for (std::int32_t n = 1; n <= walk.last(); ++n) {
+        if (filter.empty() || occursIn({walk.entryAt(n) + identity.offset, identity.width}, filter, rare))
             status.show(w, n);
     }
-    // The record buffer ends holding the last entry examined, as if each had been read into it.
-    if (w.cursor().RecordCount >= 1)
-        std::memcpy(w.cursor().RecordBuffer.bytes(), e, RecordLength);
     return saved;
 }
 

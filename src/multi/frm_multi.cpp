@@ -41,10 +41,10 @@ void exportAndTell(FrmMulti& w)
     try {
         w.Export();
     } catch (const WriteFailure& f) {
-        w.setStatus(2, notRecordedText(w.cursor().CurrentNo, describe(f)));
+        w.setStatus(2, notRecordedText(w.cursor().number(), describe(f)));
         throw;
     }
-    w.setStatus(2, recordedText(w.cursor().CurrentNo));
+    w.setStatus(2, recordedText(w.cursor().number()));
 }
 
 FrmMulti::FrmMulti(Application& app, std::shared_ptr<Catalogue> catalogue)
@@ -149,8 +149,7 @@ void FrmMulti::onLoad()
     setMenuEnabled(multi_window::SaveShownItem, false);
     // A new load starts idle: nothing listed, nothing in the page buffer, no page printed.
     ClearArrays();
-    m_page.PageCounter = 0;
-    m_page.SearchLabel.clear();
+    m_page.beginSearch("");
     drawing().clear();
 }
 
@@ -164,8 +163,8 @@ void FrmMulti::ShowCR()
 
 void FrmMulti::listRecordBuffer()
 {
-    ++m_page.PageRow;
-    const CatalogRecord& r = m_cursor.RecordBuffer;
+    m_page.nextRow();
+    const CatalogRecord& r = m_cursor.entry();
     DrawingArea& area = drawing();
     // A search lists thousands of entries: the lines and cells are made in kept room.
     m_line.assign(r.field(Field::Identity)).append(5, ' ').append(r.field(Field::Composer)).append(5, ' ');
@@ -174,21 +173,21 @@ void FrmMulti::listRecordBuffer()
     area.printText(r.field(Field::Orchestra));
     area.printText(r.field(Field::Soloists));
     area.printItems({PrintItem::Text(fieldText(r, Field::Cover)), PrintItem::TabTo(120), PrintItem::Text("Opus No ="),
-                     PrintItem::Number(m_cursor.CurrentNo)});
-    m_page.fill(r, m_cursor.CurrentNo); // a ninth row fails here, after the text lines
+                     PrintItem::Number(m_cursor.number())});
+    m_page.fill(r, m_cursor.number()); // a ninth row fails here, after the text lines
 
     area.printText(rule('_'));
     if (area.keepsRows())
         describeListedRow(area);
     static const std::string head = std::string(IdleCaption) + " - Opus No: ";
-    setCaption(m_listedCaption, head, m_cursor.CurrentNo, m_cursor.RecordCount);
+    setCaption(m_listedCaption, head, m_cursor.number(), m_cursor.count());
 }
 
 void FrmMulti::describeListedRow(DrawingArea& area) const
 {
-    const CatalogRecord& r = m_cursor.RecordBuffer;
+    const CatalogRecord& r = m_cursor.entry();
     std::string number;
-    appendNumberText(number, m_cursor.CurrentNo);
+    appendNumberText(number, m_cursor.number());
     // The number first: it is what a person answering the page's question goes by.
     area.describeRow({{"Opus No", number},
                       {"Identity", fieldText(r, Field::Identity)},
@@ -202,7 +201,7 @@ void FrmMulti::describeListedRow(DrawingArea& area) const
 void FrmMulti::ShowSRN()
 {
     static const std::string head = std::string(IdleCaption) + " - Searching Opus #: ";
-    setCaption(m_searchCaption, head, m_cursor.SearchCounter, m_cursor.RecordCount);
+    setCaption(m_searchCaption, head, m_cursor.searched(), m_cursor.count());
 }
 
 void FrmMulti::showCA() { setCaption(IdleCaption); }
@@ -214,7 +213,7 @@ void FrmMulti::PrintRecords()
     setMenuEnabled(multi_window::SaveShownItem, false);
     Printer& p = app().platform().printer();
     p.setFont(PrintFont, PrintPoints);
-    ++m_page.PageCounter;
+    const std::int32_t page = m_page.printed();
     p.printEmptyLine();
     p.printItems({PrintItem::Text("Melodrion 5.0x64 - My Music Collection: Printed on " + printedAt(app().platform()))});
     for (int& row = m_page.PageRow = 1; row <= PageRows; ++row) {
@@ -225,7 +224,7 @@ void FrmMulti::PrintRecords()
         p.printItems({PrintItem::Text(rule('_'))});
     }
     p.printEmptyLine();
-    p.printItems({PrintItem::Text(m_page.SearchLabel + " Page " + numberText(m_page.PageCounter))});
+    p.printItems({PrintItem::Text(m_page.SearchLabel + " Page " + numberText(page))});
     ClearArrays();
 }
 

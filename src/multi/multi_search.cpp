@@ -228,7 +228,7 @@ void lastPage(FrmMulti& w, const SearchMember& m, bool matchAtLastEntry)
     Application& app = w.app();
     MsgResult answer = message(app, "Shall I print the Last Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Yes) {
-        w.page().SearchLabel = m.label;
+        w.page().label(m.label);
         printPage(w);
         skipIfItFails([&] { w.drawing().clear(); });
         if (!(matchAtLastEntry && m.lastMatchYesKeepsPrint))
@@ -270,10 +270,11 @@ void clearForSearch(FrmMulti& w, const SearchMember& m)
     w.setMenuEnabled(multi_window::SaveShownItem, true);
     w.ClearArrays();
     w.drawing().clear();
-    w.page().PageCounter = 0;
     if (m.emptiesLabel)
-        w.page().SearchLabel.clear();
-    w.cursor().SearchCounter = 0;
+        w.page().beginSearch("");
+    else
+        w.page().beginSearch();
+    w.cursor().beginSearch();
 }
 
 void withdrawShownCommands(FrmMulti& w)
@@ -300,7 +301,7 @@ bool askAboutFullPage(FrmMulti& w, const SearchMember& m)
     const MsgResult answer =
         message(w.app(), "Shall I print these Opus Numbers?", MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgResult::Yes) {
-        w.page().SearchLabel = m.label;
+        w.page().label(m.label);
         printPage(w);
         w.drawing().clear();
         if (m.pageYesDisablesPrint)
@@ -326,7 +327,7 @@ void tellUnreadable(FrmMulti& w, const Failure& f)
     std::error_code ec;
     const auto file = std::filesystem::absolute(w.app().paths().host(RecordFileName), ec).lexically_normal();
     message(w.app(),
-            "The search stopped at Opus Number " + numberText(w.cursor().SearchCounter) + ": the record file " +
+            "The search stopped at Opus Number " + numberText(w.cursor().searched()) + ": the record file " +
                 codepage::fromUtf8(file.string()) + " could not be read (" + f.what() + ")",
             MsgIcon::Error);
     w.showCA();
@@ -397,7 +398,7 @@ void runMultiSearch(FrmMulti& w, const SearchMember& m)
             lastPage(w, m, true);
             return;
         }
-        from = static_cast<std::int64_t>(w.cursor().CurrentNo) + 1;
+        from = static_cast<std::int64_t>(w.cursor().number()) + 1;
     }
 }
 

@@ -49,7 +49,7 @@ using Layout = std::function<bool(FrmIstoriki&, const Range&)>;
 
 void askAgainMessage(FrmIstoriki& w)
 {
-    message(w.app(), "Please type numbers between 1 and " + numberText(w.cursor().RecordCount), MsgIcon::Information);
+    message(w.app(), "Please type numbers between 1 and " + numberText(w.cursor().count()), MsgIcon::Information);
 }
 
 // The range questions, then the pages. Finished also covers the ends without a print: the BOTH
@@ -65,7 +65,7 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
     }
     auto first = typedNumber(firstText);
     auto last = typedNumber(lastText);
-    if (!first || !last || *first < 1 || *last < 1 || *first > w.cursor().RecordCount || *last > w.cursor().RecordCount) {
+    if (!first || !last || *first < 1 || *last < 1 || *first > w.cursor().count() || *last > w.cursor().count()) {
         askAgainMessage(w);
         return Outcome::AskAgain;
     }
@@ -74,7 +74,8 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
         return Outcome::AskAgain;
     }
     Range r{*first, *last, static_cast<std::int64_t>(std::nearbyint(*last + 1 - *first))};
-    w.cursor().CurrentNo = static_cast<std::int32_t>(std::nearbyint(*first - 1));
+    // The cursor stands just before the range's first entry (a typed fraction rounds as it always did).
+    w.cursor().moveTo(static_cast<std::int32_t>(std::nearbyint(*first - 1)));
     try {
         if (!layout(w, r)) {
             askAgainMessage(w);
@@ -95,7 +96,7 @@ Outcome rangeRun(FrmIstoriki& w, const RangeTexts& t, const Layout& layout)
 // Shows the next entry of the range; false when it could not be read.
 bool showNext(FrmIstoriki& w)
 {
-    ++w.cursor().CurrentNo;
+    w.cursor().moveOn();
     try {
         w.ShowCR();
     } catch (const Failure&) {
@@ -117,7 +118,7 @@ void text(Printer& p, const char* t) { p.printItems({PrintItem::Text(t)}); }
 
 void printingStatus(FrmIstoriki& w, Printer& p)
 {
-    w.setStatus(2, "Printing... Opus Number <" + numberText(w.cursor().CurrentNo) + " > ");
+    w.setStatus(2, "Printing... Opus Number <" + numberText(w.cursor().number()) + " > ");
     p.printEmptyLine(); // ends the rule left open
 }
 
@@ -151,7 +152,7 @@ bool collectionPages(FrmIstoriki& w, const Range& range, bool colour)
         ++onPage;
         if (!showNext(w))
             return false;
-        const CatalogRecord& r = w.cursor().RecordBuffer;
+        const CatalogRecord& r = w.cursor().entry();
         p.printEmptyLine();
         if (colour)
             p.setForeColor(Red);
@@ -165,7 +166,7 @@ bool collectionPages(FrmIstoriki& w, const Range& range, bool colour)
         text(p, "COVER");
         printField(p, r, Field::Cover);
         text(p, "IDENTITY");
-        printIdentityLine(p, r, OpusColumn, w.cursor().CurrentNo);
+        printIdentityLine(p, r, OpusColumn, w.cursor().number());
         p.printItems({PrintItem::Text(rule('_'))}, true);
         printingStatus(w, p);
 
@@ -200,7 +201,7 @@ bool filingPages(FrmIstoriki& w, const Range& range)
         ++onPage;
         if (!showNext(w))
             return false;
-        const CatalogRecord& r = w.cursor().RecordBuffer;
+        const CatalogRecord& r = w.cursor().entry();
         p.setFont(PrintFont, PrintPoints);
         for (int k = 0; k < 6; ++k)
             p.printEmptyLine();
@@ -218,7 +219,7 @@ bool filingPages(FrmIstoriki& w, const Range& range)
         printField(p, r, Field::Cover);
         text(p, rule('_').c_str());
         text(p, "IDENTITY");
-        printIdentityLine(p, r, OpusColumn, w.cursor().CurrentNo);
+        printIdentityLine(p, r, OpusColumn, w.cursor().number());
         text(p, rule('_').c_str());
         p.printItems({PrintItem::Text(rule('-'))}, true);
         printingStatus(w, p);

@@ -14,7 +14,7 @@ namespace {
 
 std::string rangeMessage(const FrmIstoriki& w)
 {
-    return "Please type a number between 1 and " + numberText(w.cursor().RecordCount);
+    return "Please type a number between 1 and " + numberText(w.cursor().count());
 }
 
 void moveTo(FrmIstoriki& w, std::int32_t n)
@@ -34,14 +34,14 @@ void step(FrmIstoriki& w, int delta)
         if (w.CoverShown == 1)
             ShowCoverImage(w);
     } else {
-        moveTo(w, w.cursor().CurrentNo + delta);
+        moveTo(w, w.cursor().number() + delta);
     }
 }
 
 // Go-to drops unsaved edits: the entry shown comes from the file.
 void goTo(FrmIstoriki& w)
 {
-    w.cursor().SearchCounter = 0;
+    w.cursor().beginSearch();
     try {
         for (;;) {
             const std::string answer =
@@ -55,7 +55,7 @@ void goTo(FrmIstoriki& w)
                 message(w.app(), rangeMessage(w), MsgIcon::Information);
                 continue;
             }
-            if (!n.exceeds(w.cursor().RecordCount)) {
+            if (!n.exceeds(w.cursor().count())) {
                 w.cursor().moveTo(n.rounded);
             } else {
                 message(w.app(), "Opus Number " + answer + " was Not Found", MsgIcon::Information);
@@ -71,7 +71,7 @@ void goTo(FrmIstoriki& w)
 void save(FrmIstoriki& w)
 {
     w.SaveCR();
-    message(w.app(), "Opus Number " + numberText(w.cursor().CurrentNo) + " was Saved", MsgIcon::Information);
+    message(w.app(), "Opus Number " + numberText(w.cursor().number()) + " was Saved", MsgIcon::Information);
 }
 
 void newEntry(FrmIstoriki& w)
@@ -91,7 +91,7 @@ bool isNothingOrZeros(const std::string& answer)
 // The target is held as a full entry number, so every entry of the catalogue can be pasted to.
 void paste(FrmIstoriki& w)
 {
-    const std::int32_t target = w.cursor().CurrentNo;
+    const std::int32_t target = w.cursor().number();
     for (;;) {
         const std::string answer =
             w.app().platform().askText("Enter the Melodrion Number to Paste:", "Melodrion 5.0x64: Paste Opus Number");
@@ -108,12 +108,12 @@ void paste(FrmIstoriki& w)
             }
         }
         const TypedNumber n = readTypedNumber(answer);
-        if (!n.isNumber() || n.rounded < 1 || n.exceeds(w.cursor().RecordCount)) {
+        if (!n.isNumber() || n.rounded < 1 || n.exceeds(w.cursor().count())) {
             message(w.app(), rangeMessage(w), MsgIcon::Information);
             continue;
         }
-        w.cursor().file().read(n.rounded, w.cursor().RecordBuffer);
-        w.showInBoxes(w.cursor().RecordBuffer);
+        w.cursor().readCopyOf(n.rounded);
+        w.showInBoxes(w.cursor().entry());
         w.cursor().moveTo(target);
         w.SaveCR();
         w.ShowCR();
@@ -124,7 +124,7 @@ void paste(FrmIstoriki& w)
 // Delete drops unsaved edits: the entry is overwritten whole.
 void deleteEntry(FrmIstoriki& w)
 {
-    MsgResult r = message(w.app(), "Do you wish to Delete Opus Number" + numberText(w.cursor().CurrentNo) + " ;",
+    MsgResult r = message(w.app(), "Do you wish to Delete Opus Number" + numberText(w.cursor().number()) + " ;",
                           MsgIcon::Question, MsgButtons::YesNo, true);
     if (r != MsgResult::Yes)
         return;
@@ -157,7 +157,7 @@ void installBrowsing(FrmIstoriki& w)
 {
     FrmIstoriki* p = &w;
     w.onClick(record_window::FirstButton, [p] { moveTo(*p, 1); });
-    w.onClick(record_window::LastButton, [p] { moveTo(*p, p->cursor().RecordCount); });
+    w.onClick(record_window::LastButton, [p] { moveTo(*p, p->cursor().count()); });
     for (const char* name : {record_window::NextButton, record_window::NextItem})
         w.onClick(name, [p] { step(*p, +1); });
     for (const char* name : {record_window::PreviousButton, record_window::PreviousItem})

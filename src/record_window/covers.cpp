@@ -19,7 +19,7 @@ constexpr int PanelPictureWidth = 241 * 15;
 constexpr int PanelPictureHeight = 361 * 15;
 constexpr int PanelWidePictureHeight = 210 * 15;
 
-std::string_view identity(const FrmIstoriki& w) { return w.cursor().RecordBuffer.field(Field::Identity); }
+std::string_view identity(const FrmIstoriki& w) { return w.cursor().entry().field(Field::Identity); }
 
 std::string coverLine(const FrmIstoriki& w) { return "Cover of " + coverCaptionKey(identity(w)); }
 

@@ -62,13 +62,13 @@ void FrmIstoriki::closeRecordFile()
 
 std::string FrmIstoriki::plainCaption() const
 {
-    return CaptionHead + std::string("Opus No: ") + numberText(m_cursor.CurrentNo) + "  of " + numberText(m_cursor.RecordCount);
+    return CaptionHead + std::string("Opus No: ") + numberText(m_cursor.number()) + "  of " + numberText(m_cursor.count());
 }
 
 void FrmIstoriki::setPlainCaption()
 {
     static const std::string head = CaptionHead + std::string("Opus No: ");
-    setCaption(m_plainCaption, head, m_cursor.CurrentNo, m_cursor.RecordCount);
+    setCaption(m_plainCaption, head, m_cursor.number(), m_cursor.count());
 }
 
 void FrmIstoriki::storeBoxes(CatalogRecord& record) const
@@ -86,7 +86,7 @@ void FrmIstoriki::showInBoxes(const CatalogRecord& record)
 void FrmIstoriki::ShowCR()
 {
     m_cursor.read();
-    showInBoxes(m_cursor.RecordBuffer);
+    showInBoxes(m_cursor.entry());
     // From here on a failure ends quietly: the boxes already show the entry.
     try {
         setCaption(plainCaption());
@@ -110,14 +110,15 @@ void FrmIstoriki::ShowCR()
 
 void FrmIstoriki::SaveCR()
 {
-    storeBoxes(m_cursor.RecordBuffer);
-    m_cursor.save();
+    CatalogRecord record = m_cursor.entry();
+    storeBoxes(record);
+    m_cursor.save(record);
 }
 
 void FrmIstoriki::ShowSRN()
 {
     static const std::string head = CaptionHead + std::string("Searching Opus No: ");
-    setCaption(m_searchCaption, head, m_cursor.SearchCounter, m_cursor.RecordCount);
+    setCaption(m_searchCaption, head, m_cursor.searched(), m_cursor.count());
 }
 
 namespace {
@@ -255,9 +256,9 @@ void FrmIstoriki::loadSteps()
         }
     }
 
-    if (m_cursor.SortState == 1)
+    if (m_cursor.sortedBy() == 1)
         setControlCaption(record_window::ResortNotice, "In this Session your Collection was last Re-Sorted by Identity");
-    else if (m_cursor.SortState == 2)
+    else if (m_cursor.sortedBy() == 2)
         setControlCaption(record_window::ResortNotice, "In this Session your Collection was last Re-Sorted by Composer");
 }
 

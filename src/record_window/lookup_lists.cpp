@@ -48,10 +48,11 @@ void pick(FrmIstoriki& w, const LookupList& l)
     if (fill)
         value = p;
     else
-        value = std::string(trimBlanks(w.cursor().RecordBuffer.field(l.field))) + l.separator + p;
-    w.storeBoxes(w.cursor().RecordBuffer);
-    w.cursor().RecordBuffer.store(l.field, value);
-    w.cursor().save();
+        value = std::string(trimBlanks(w.cursor().entry().field(l.field))) + l.separator + p;
+    CatalogRecord record = w.cursor().entry();
+    w.storeBoxes(record);
+    record.store(l.field, value);
+    w.cursor().save(record);
     w.ShowCR();
     w.clearSelection(l.combo);
 }

@@ -144,7 +144,7 @@ const std::vector<SearchMember>& findFamily()
 void runFind(FrmIstoriki& w, const SearchMember& member)
 {
     Application& app = w.app();
-    w.cursor().SearchCounter = 0;
+    w.cursor().beginSearch();
 
     auto asked = askSearchTexts(app, member);
     if (!asked)
@@ -172,7 +172,7 @@ void runFind(FrmIstoriki& w, const SearchMember& member)
             noneOther(w);
             return;
         }
-        pos = static_cast<std::int64_t>(w.cursor().CurrentNo) + 1;
+        pos = static_cast<std::int64_t>(w.cursor().number()) + 1;
         walk.forget();
     }
 

@@ -98,7 +98,7 @@ TEST(ToPrintPage, AfterAFailedStartTheNextEntryBeginsAPage)
     platform.flush();
     ASSERT_GE(platform.m_printer.lines.size(), 4u) << out.str();
     EXPECT_NE(platform.m_printer.lines[3].find("Printed on"), std::string::npos) << platform.m_printer.lines[3];
-    EXPECT_EQ(w.cursor().SelectedOnPage, 1);
+    EXPECT_EQ(w.cursor().chosenOnPage(), 1);
 }
 
 // The page under way survives the record window being unloaded and loaded again (as after a

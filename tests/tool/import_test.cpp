@@ -245,6 +245,44 @@ TEST_F(ToolTest, WriteFaultsLeaveTheCatalogueWhole)
     EXPECT_TRUE(std::filesystem::is_empty(path("folder.dat")));
 }
 
+// A write that fails while rows are still being read is told as the write failure it is (the file and
+// the system's reason), never as a fault of the row the reader had come to, whether the text is read
+// in pieces or row after row. Each text ends in a faulty row, which an import without the limit names:
+// so the one with the limit was stopped by the failed write, long before it came to that row.
+TEST_F(ToolTest, AWriteFailureInTheMiddleOfAnImportIsToldAsOne)
+{
+    const int count = 120000; // far more rows than the jobs under way hold
+    auto text = [&](bool rowByRow) {
+        std::string s = Header;
+        for (int i = 1; i <= count; ++i) {
+            std::string title = "Cantata";
+            if (rowByRow && i == 1)
+                title = "12\" LP"; // a quote inside an unquoted value: no piece ends where it seems to
+            else if (rowByRow && i == 3000)
+                title = "\"Cantata\nfor the Sunday\""; // a line end inside a value
+            s += std::to_string(i) + ",CD " + std::to_string(i) + ",Bach," + title + ",,,\r\n";
+        }
+        return s + "the last row,with too few values\r\n";
+    };
+    const std::string before = entryOf({"CD 0", "Old"});
+    for (const bool rowByRow : {false, true}) {
+        SCOPED_TRACE(rowByRow ? "row after row" : "in pieces");
+        writeFile("in.csv", text(rowByRow));
+        writeFile("Melodrion.dat", before);
+        auto r = tool("import --dry-run in.csv");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "melodrion-tool: in.csv: row " + std::to_string(count + 1) + " (line " +
+                             std::to_string(count + (rowByRow ? 3 : 2)) +
+                             ") has 2 values; the header row has 7 columns\n");
+
+        r = tool("import in.csv", "trap '' XFSZ; ulimit -f 64;");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "melodrion-tool: Melodrion.dat: File too large\n");
+        EXPECT_TRUE(readFile("Melodrion.dat") == before);
+        EXPECT_EQ(names(), (std::vector<std::string>{"Melodrion.dat", "in.csv"}));
+    }
+}
+
 // Large inputs are converted in pieces side by side: the reports still come in row order, and the
 // first faulty row is the one told, even when a later row is faulty in another way.
 TEST_F(ToolTest, ReportsAndFaultsOfALargeImportComeInRowOrder)
