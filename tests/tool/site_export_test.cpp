@@ -1,10 +1,12 @@
 #include "tool_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace melodrion;
 using namespace melodrion::testing;
@@ -29,11 +31,28 @@ std::map<std::string, std::string> treeOf(const fs::path& folder)
     return tree;
 }
 
+// The names of a folder (not its subfolders), sorted.
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 class SiteExportTest : public ToolTest {
 protected:
     void SetUp() override
     {
         ToolTest::SetUp();
+        // A state folder of the test's own: the site's record is kept there, and no other test's
+        // start may settle it under this one's eyes.
+        if (const char* was = std::getenv("XDG_STATE_HOME"))
+            m_stateWas = was;
+        m_hadState = std::getenv("XDG_STATE_HOME") != nullptr;
+        ::setenv("XDG_STATE_HOME", path("state").c_str(), 1);
         writeFile("old.dat", entryOf({"CD 1 a", "Bach, Johann Sebastian", "Mass in B minor", "", "", ""}) +
                                  entryOf({"CD 2 b", "Händel", "Messiah", "", "", ""}));
         writeFile("Melodrion.dat", entryOf({"LP 7 x", "Μπετόβεν", "Συμφωνία 9", "", "", ""}) +
@@ -46,12 +65,75 @@ protected:
         ASSERT_NE(m_old, m_new);
         ASSERT_TRUE(m_old.count("index.html") && m_old.count("data/site.js"));
     }
+    void TearDown() override
+    {
+        if (m_hadState)
+            ::setenv("XDG_STATE_HOME", m_stateWas.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        ToolTest::TearDown();
+    }
     void restoreOld()
     {
         ASSERT_EQ(tool("export --format html -o site --covers none old.dat").status, 0);
         ASSERT_EQ(treeOf(path("site")), m_old);
     }
+    // The steps of an export over the old site, as the fault seam lists them.
+    std::vector<std::string> stepsOfExport(const std::string& env)
+    {
+        fs::remove(path("steps.txt"));
+        const auto counted = tool("export --format html -o site --covers none", env + " MELODRION_WRITE_STEPS=steps.txt");
+        EXPECT_EQ(counted.status, 0) << counted.err;
+        EXPECT_EQ(treeOf(path("site")), m_new);
+        std::istringstream lines(readFile("steps.txt"));
+        std::vector<std::string> steps;
+        for (std::string line; std::getline(lines, line);)
+            steps.push_back(line);
+        return steps;
+    }
+    // Kills an export over the old site at every one of its steps; then another program starts,
+    // on another catalogue, and must leave the site wholly old or wholly new with nothing beside it
+    // and no record. Returns how many kills left no site at its name until that start.
+    int killAtEveryStepThenStartAnother(const std::string& env, long steps, bool folderAlwaysThere)
+    {
+        writeFile("other/Melodrion.dat", entryOf({"CD 5 q", "Ravel", "Bolero", "", "", ""}));
+        int sawOld = 0, sawNew = 0, sawNone = 0;
+        const bool failedBefore = ::testing::Test::HasFailure();
+        for (long n = 1; n <= steps; ++n) {
+            restoreOld();
+            const auto killed = tool("export --format html -o site --covers none",
+                                     env + " MELODRION_WRITE_FAULT=kill:" + std::to_string(n));
+            EXPECT_EQ(killed.status, 137) << "step " << n << ": " << killed.err;
+            if (!exists("site"))
+                ++sawNone;
+            else if (folderAlwaysThere) {
+                const auto tree = treeOf(path("site"));
+                EXPECT_TRUE(tree == m_old || tree == m_new) << "step " << n << " of " << steps << " left a mixed site";
+            }
+            const auto other = tool("info other/Melodrion.dat");
+            EXPECT_EQ(other.status, 0) << "step " << n << ": " << other.err;
+            EXPECT_EQ(other.err, "") << "step " << n;
+            const auto tree = treeOf(path("site"));
+            EXPECT_TRUE(tree == m_old || tree == m_new)
+                << "step " << n << " of " << steps << ": after a start the site is mixed or gone";
+            (tree == m_old ? sawOld : sawNew)++;
+            EXPECT_FALSE(exists("site.part")) << "step " << n;
+            EXPECT_FALSE(exists("site.old")) << "step " << n;
+            EXPECT_EQ(namesIn(path("state/melodrion")), std::vector<std::string>{}) << "step " << n;
+            if (!failedBefore && ::testing::Test::HasFailure())
+                return sawNone; // one step's failure says enough
+        }
+        EXPECT_GT(sawOld, 0);
+        EXPECT_GT(sawNew, 0);
+        // The next export after the last kill writes the whole new site.
+        const auto again = tool("export --format html -o site --covers none", env);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(treeOf(path("site")), m_new);
+        return sawNone;
+    }
     std::map<std::string, std::string> m_old, m_new;
+    std::string m_stateWas;
+    bool m_hadState = false;
 };
 
 } // namespace
@@ -93,11 +175,44 @@ TEST_F(SiteExportTest, AKillAtAnyStepLeavesTheOldSiteOrTheNewWhole)
     EXPECT_GT(sawNew, 0);
 }
 
+// What a kill at any step leaves is settled by the next start of any program, even one on another
+// catalogue: the site wholly old or wholly new, nothing at its prepared name, no record left.
+TEST_F(SiteExportTest, AKillAtAnyStepIsSettledByTheNextStartOfAnyProgram)
+{
+    const auto steps = stepsOfExport("");
+    ASSERT_FALSE(steps.empty());
+    ASSERT_NE(steps.front().find(" record "), std::string::npos) << "the record comes before anything else";
+    EXPECT_EQ(killAtEveryStepThenStartAnother("", static_cast<long>(steps.size()), true), 0);
+}
+
+// On a file system without an exchange of names the old folder is renamed aside and the new one
+// renamed in: a kill between the two leaves no folder at the name, and the next start puts the
+// old one back (or, after the second, removes the old one).
+TEST_F(SiteExportTest, WithoutAnExchangeAKillBetweenTheTwoRenamesIsSettledByTheNextStart)
+{
+    const std::string env = "MELODRION_WRITE_NO_EXCHANGE=1";
+    const auto steps = stepsOfExport(env);
+    std::size_t exchange = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].find(" exchange ") != std::string::npos)
+            exchange = i;
+    ASSERT_GT(exchange, 0u);
+    ASSERT_LT(exchange + 2, steps.size());
+    // (a rename is listed by the name it goes to)
+    EXPECT_NE(steps[exchange + 1].find(" rename site.old"), std::string::npos) << steps[exchange + 1];
+    EXPECT_TRUE(steps[exchange + 2].size() > 11 && steps[exchange + 2].substr(steps[exchange + 2].size() - 12) == " rename site")
+        << steps[exchange + 2];
+    EXPECT_FALSE(exists("site.old"));
+    EXPECT_EQ(killAtEveryStepThenStartAnother(env, static_cast<long>(steps.size()), false), 1)
+        << "only a kill between the two renames leaves no folder at the name";
+}
+
 // A step that fails, or a file-size limit, fails the export and leaves the old site as it was.
 TEST_F(SiteExportTest, AFailedWriteLeavesTheOldSite)
 {
     for (const std::string& prefix :
-         {std::string("MELODRION_WRITE_FAULT=fail:3"), std::string("MELODRION_WRITE_FAULT=fail:20"),
+         {std::string("MELODRION_WRITE_FAULT=fail:5"), std::string("MELODRION_WRITE_FAULT=fail:9"),
+          std::string("MELODRION_WRITE_FAULT=fail:26"),
           std::string("trap '' XFSZ; ulimit -f 2;")}) {
         const auto r = tool("export --format html -o site --covers none", prefix);
         EXPECT_EQ(r.status, 1) << prefix << ": " << r.err;
