@@ -258,3 +258,165 @@ TEST_F(SiteExportTest, RefusesWhatItDidNotWrite)
         EXPECT_EQ(r.status, 2) << args << ": " << r.err;
     }
 }
+
+namespace {
+
+void field(std::string& item, const std::string& f)
+{
+    item += ' ';
+    item += std::to_string(f.size());
+    item += ':';
+    item += f;
+}
+
+// A folder's identity as a folder set's record holds it: exists, device, inode, its mark's inode.
+void identity(std::string& item, const fs::path& folder, bool withMark = true)
+{
+    struct stat st {}, mark {};
+    const bool there = ::lstat(folder.c_str(), &st) == 0;
+    field(item, there ? "1" : "0");
+    field(item, std::to_string(st.st_dev));
+    field(item, std::to_string(st.st_ino));
+    field(item, withMark && ::lstat((folder / ".melodrion-folder").c_str(), &mark) == 0 ? std::to_string(mark.st_ino)
+                                                                                        : "0");
+}
+
+struct PlantedFolderRecord {
+    const char* name;
+    // The record's text, given the test's folder.
+    std::string (*text)(const fs::path& dir);
+    mode_t mode;
+    const char* reason; // what the start says, or nothing when it acts on the record and finds nothing its own
+};
+
+std::string named(const fs::path& dir, const std::string& target, const std::string& prepared,
+                  const std::string& aside, const fs::path& old, const fs::path& parent)
+{
+    struct stat p {};
+    ::stat(parent.c_str(), &p);
+    std::string r = "melodrion-record 1 D\nN";
+    field(r, target);
+    field(r, prepared);
+    field(r, aside);
+    field(r, std::to_string(p.st_dev));
+    field(r, std::to_string(p.st_ino));
+    identity(r, dir / old);
+    return r + "\n";
+}
+
+std::string plainNamed(const fs::path& dir)
+{
+    const std::string t = (dir / "precious").string();
+    return named(dir, t, t + ".part", t + ".old", "precious", dir);
+}
+
+std::string made(std::string record, const fs::path& folder)
+{
+    record += "I";
+    std::string ident;
+    identity(ident, folder);
+    record += ident.substr(ident.find(' ', 1)); // device, inode and mark: the three after "exists"
+    return record + "\n";
+}
+
+} // namespace
+
+// Folder-set records that do not prove a folder the set's own never make a start remove or rename
+// one: the user's folders beside the site's names stay as they are, a record failing a check is
+// set aside and told once, and later starts are quiet.
+TEST_F(SiteExportTest, AFolderRecordThatProvesNothingTouchesNoFolder)
+{
+    const PlantedFolderRecord table[] = {
+        {"no identity of the prepared folder, which holds more than the mark", plainNamed, 0600, ""},
+        {"the prepared folder's identity is another folder's",
+         [](const fs::path& d) { return made(plainNamed(d), d / "precious.old"); }, 0600, ""},
+        {"the new folder in place, the aside folder of the old identity but neither marked nor empty",
+         [](const fs::path& d) {
+             const std::string t = (d / "precious").string();
+             std::string r = "melodrion-record 1 D\nN";
+             struct stat p {};
+             ::stat(d.c_str(), &p);
+             field(r, t);
+             field(r, t + ".part");
+             field(r, t + ".old");
+             field(r, std::to_string(p.st_dev));
+             field(r, std::to_string(p.st_ino));
+             identity(r, d / "precious.old", false);
+             return made(r + "\n", d / "precious");
+         },
+         0600, ""},
+        {"no folder at the name, the old identity at the aside name but neither marked nor empty",
+         [](const fs::path& d) {
+             const std::string t = (d / "gone").string();
+             std::string r = "melodrion-record 1 D\nN";
+             struct stat p {};
+             ::stat(d.c_str(), &p);
+             field(r, t);
+             field(r, t + ".part");
+             field(r, t + ".old");
+             field(r, std::to_string(p.st_dev));
+             field(r, std::to_string(p.st_ino));
+             identity(r, d / "gone.old", false);
+             return r + "\n";
+         },
+         0600, ""},
+        {"relative names",
+         [](const fs::path& d) { return named(d, "precious", "precious.part", "precious.old", "precious", d); }, 0600,
+         "which is not a whole name from the root"},
+        {"a prepared name that is not the folder's",
+         [](const fs::path& d) {
+             const std::string t = (d / "precious").string();
+             return named(d, t, (d / "letters").string(), t + ".old", "precious", d);
+         },
+         0600, "as the prepared and the aside folders of"},
+        {"the folder they stand in replaced since",
+         [](const fs::path& d) {
+             const std::string t = (d / "precious").string();
+             return named(d, t, t + ".part", t + ".old", "precious", d / "letters");
+         },
+         0600, "is no longer the one it names"},
+        {"others may write it", plainNamed, 0622, "others may write it"},
+        {"no folder named", [](const fs::path& d) { return made("melodrion-record 1 D\n", d / "precious.part"); },
+         0600, "it names no folder"},
+    };
+    writeFile("precious/a.txt", "mine");
+    writeFile("precious.part/.melodrion-folder", "");
+    writeFile("precious.part/b.txt", "mine too");
+    writeFile("precious.old/c.txt", "and this");
+    writeFile("gone.old/d.txt", "kept aside by hand");
+    writeFile("letters/letter.txt", "Dear friend");
+    const std::vector<std::string> folders{"precious", "precious.part", "precious.old", "gone.old", "letters"};
+    std::map<std::string, std::map<std::string, std::string>> before;
+    for (const auto& f : folders)
+        before[f] = treeOf(path(f));
+    fs::create_directories(path("state/melodrion"));
+    ::chmod(path("state/melodrion").c_str(), 0700);
+    for (const auto& row : table) {
+        const fs::path record = path("state/melodrion/.melodrion-record-4242-0-D");
+        writeFile("state/melodrion/.melodrion-record-4242-0-D", row.text(m_dir));
+        ::chmod(record.c_str(), row.mode);
+        const auto first = tool("info");
+        EXPECT_EQ(first.status, 0) << row.name << ": " << first.err;
+        if (*row.reason) {
+            EXPECT_NE(first.err.find("was not acted on and is set aside"), std::string::npos) << row.name << ": " << first.err;
+            EXPECT_NE(first.err.find(row.reason), std::string::npos) << row.name << ": " << first.err;
+        } else {
+            EXPECT_EQ(first.err, "") << row.name;
+        }
+        for (const auto& f : folders)
+            EXPECT_EQ(treeOf(path(f)), before[f]) << row.name << ": " << f;
+        EXPECT_FALSE(exists("gone")) << row.name;
+        EXPECT_FALSE(fs::exists(record)) << row.name;
+        const auto later = tool("info");
+        EXPECT_EQ(later.status, 0) << row.name;
+        EXPECT_EQ(later.err, "") << row.name << ": told once";
+        for (const auto& e : fs::directory_iterator(path("state/melodrion")))
+            fs::remove(e.path());
+    }
+    // The site's own export beside them still works, and leaves them alone.
+    const auto r = tool("export --format html -o site --covers none");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(treeOf(path("site")), m_new);
+    for (const auto& f : folders)
+        EXPECT_EQ(treeOf(path(f)), before[f]) << f;
+}
