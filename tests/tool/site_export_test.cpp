@@ -207,6 +207,52 @@ TEST_F(SiteExportTest, WithoutAnExchangeAKillBetweenTheTwoRenamesIsSettledByTheN
         << "only a kill between the two renames leaves no folder at the name";
 }
 
+// The start that settles a killed export can itself be killed at any of its steps: the start after
+// it settles what is left, and the site is wholly old or wholly new with nothing beside it. Tried
+// where the start has most to do: between the two renames of a file system without an exchange
+// (the old folder comes back), and just after the exchange (the old folder is removed).
+TEST_F(SiteExportTest, AStartSettlingAKilledExportCanItselfBeKilledAtAnyStep)
+{
+    writeFile("other/Melodrion.dat", entryOf({"CD 5 q", "Ravel", "Bolero", "", "", ""}));
+    for (const std::string env : {"MELODRION_WRITE_NO_EXCHANGE=1", ""}) {
+        const auto steps = stepsOfExport(env);
+        long at = 0; // the step the export is killed before
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].find(" exchange ") != std::string::npos)
+                at = static_cast<long>(i) + (env.empty() ? 2 : 3);
+        ASSERT_GT(at, 0) << env;
+        const auto wanted = env.empty() ? m_new : m_old;
+        auto killExport = [&] {
+            restoreOld();
+            const auto killed =
+                tool("export --format html -o site --covers none", env + " MELODRION_WRITE_FAULT=kill:" + std::to_string(at));
+            ASSERT_EQ(killed.status, 137) << env << ": " << killed.err;
+        };
+        killExport();
+        ASSERT_EQ(exists("site"), env.empty()) << env << ": killed where it leaves the most to settle";
+        fs::remove(path("steps.txt"));
+        ASSERT_EQ(tool("info other/Melodrion.dat", "MELODRION_WRITE_STEPS=steps.txt").status, 0);
+        ASSERT_EQ(treeOf(path("site")), wanted) << env;
+        std::istringstream lines(readFile("steps.txt"));
+        long settling = 0;
+        for (std::string line; std::getline(lines, line);)
+            ++settling;
+        ASSERT_GT(settling, 1) << env;
+        for (long n = 1; n <= settling; ++n) {
+            killExport();
+            const auto killed = tool("info other/Melodrion.dat", "MELODRION_WRITE_FAULT=kill:" + std::to_string(n));
+            EXPECT_EQ(killed.status, 137) << env << " step " << n;
+            const auto again = tool("info other/Melodrion.dat");
+            EXPECT_EQ(again.status, 0) << env << " step " << n << ": " << again.err;
+            EXPECT_EQ(again.err, "") << env << " step " << n;
+            EXPECT_EQ(treeOf(path("site")), wanted) << env << ": the start killed at its step " << n << " of " << settling;
+            EXPECT_FALSE(exists("site.part")) << env << " step " << n;
+            EXPECT_FALSE(exists("site.old")) << env << " step " << n;
+            EXPECT_EQ(namesIn(path("state/melodrion")), std::vector<std::string>{}) << env << " step " << n;
+        }
+    }
+}
+
 // A step that fails, or a file-size limit, fails the export and leaves the old site as it was.
 TEST_F(SiteExportTest, AFailedWriteLeavesTheOldSite)
 {
