@@ -85,11 +85,33 @@ void clearPrepared(const fs::path& prepared, const fs::path& target)
 
 } // namespace
 
-bool removeTree(const fs::path& folder) noexcept
+namespace {
+
+// Opens a folder only when it is the folder at its name (not a link put there since it was looked at).
+DIR* openFolderAsSeen(const fs::path& folder, const struct stat& seen)
 {
     DIR* d = ::opendir(folder.c_str());
-    if (!d)
+    struct stat opened {};
+    if (d && (::fstat(::dirfd(d), &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)) {
+        ::closedir(d);
+        errno = ESTALE;
+        return nullptr;
+    }
+    return d;
+}
+
+} // namespace
+
+bool removeTree(const fs::path& folder) noexcept
+{
+    struct stat seen {};
+    if (::lstat(folder.c_str(), &seen) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(seen.st_mode))
         return steps::unlink(folder.c_str()) == 0 || errno == ENOENT;
+    DIR* d = openFolderAsSeen(folder, seen);
+    if (!d)
+        return false;
     bool ok = true;
     std::vector<std::string> names;
     while (dirent* e = ::readdir(d))
@@ -124,7 +146,10 @@ bool removeTreeAtOnce(const fs::path& folder) noexcept
     try {
         std::vector<fs::path> files, folders{folder};
         for (std::size_t i = 0; i < folders.size(); ++i) {
-            DIR* d = ::opendir(folders[i].c_str());
+            struct stat seen {};
+            if (::lstat(folders[i].c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode))
+                continue;
+            DIR* d = openFolderAsSeen(folders[i], seen);
             if (!d)
                 continue;
             while (dirent* e = ::readdir(d)) {
@@ -163,6 +188,97 @@ bool removeTreeAtOnce(const fs::path& folder) noexcept
 }
 
 } // namespace
+
+// --- after a kill ----------------------------------------------------------------------------
+
+namespace {
+
+FolderIdentity folderIdentity(const fs::path& folder)
+{
+    FolderIdentity f;
+    struct stat st {}, mark {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return f;
+    f.exists = true;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    if (::lstat((folder / FolderSet::MarkName).c_str(), &mark) == 0 && S_ISREG(mark.st_mode))
+        f.mark = mark.st_ino;
+    return f;
+}
+
+std::string identityItem(const FolderIdentity& f)
+{
+    std::string item;
+    putNumber(item, f.exists ? 1 : 0);
+    putField(item, std::to_string(static_cast<unsigned long long>(f.dev)));
+    putField(item, std::to_string(static_cast<unsigned long long>(f.ino)));
+    putField(item, std::to_string(static_cast<unsigned long long>(f.mark)));
+    return item;
+}
+
+// Whether the folder at `folder` is the one the record names: the user's, of the recorded device
+// and inode, still bearing the recorded mark or holding nothing (a removal cut short after its mark).
+bool provenTheSets(const fs::path& folder, const FolderIdentity& recorded)
+{
+    struct stat st {};
+    if (!recorded.exists || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_dev != recorded.dev || st.st_ino != recorded.ino)
+        return false;
+    return (recorded.mark != 0 && folderIdentity(folder).mark == recorded.mark) || isEmptyFolder(folder);
+}
+
+// A prepared folder made before its identity reached the record: only while it holds nothing but
+// the mark (no file of the site is written before the identity is recorded), the user's, unheld.
+bool onlyAnUnheldMark(const fs::path& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    DIR* d = openFolderAsSeen(folder, st);
+    if (!d)
+        return false;
+    bool only = true;
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+            std::strcmp(e->d_name, FolderSet::MarkName) != 0)
+            only = false;
+    ::closedir(d);
+    if (!only)
+        return false;
+    const fs::path mark = folder / FolderSet::MarkName;
+    struct stat m {};
+    if (::lstat(mark.c_str(), &m) != 0)
+        return true; // nothing at all in it
+    if (!S_ISREG(m.st_mode) || m.st_uid != ::geteuid())
+        return false;
+    const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool unheld = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unheld;
+}
+
+} // namespace
+
+void finishOrUndoFolderSet(const FolderSetRecord& r)
+{
+    struct stat st {};
+    const bool targetThere = ::lstat(r.target.c_str(), &st) == 0;
+    if (r.made && targetThere && S_ISDIR(st.st_mode) && st.st_dev == r.made->dev && st.st_ino == r.made->ino) {
+        // The new folder is in place: the old one goes, wherever the commit had put it.
+        for (const fs::path& old : {r.prepared, r.aside})
+            if (provenTheSets(old, r.old))
+                removeTreeAtOnce(old);
+        return;
+    }
+    // Not in place: the old folder stays, or comes back from where the first of two renames put it.
+    if (!targetThere && provenTheSets(r.aside, r.old))
+        steps::rename(r.aside.c_str(), r.target.c_str());
+    if (r.made ? provenTheSets(r.prepared, *r.made) : onlyAnUnheldMark(r.prepared))
+        removeTreeAtOnce(r.prepared);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -235,8 +351,30 @@ FolderSet::FolderSet(const fs::path& named)
     m_prepared = m_target;
     m_prepared += ".part";
     clearPrepared(m_prepared, m_target);
-    if (steps::mkdir(m_prepared.c_str(), 0777) != 0)
-        fail(m_prepared, errno == EEXIST ? EBUSY : errno);
+    // The record, on the disk before the prepared folder is made: whatever a kill leaves from here
+    // on is finished or undone by the next start of any of the programs.
+    std::error_code ec2;
+    const fs::path whole = fs::absolute(m_target, ec2).lexically_normal();
+    if (!ec2 && whole.is_absolute()) {
+        struct stat parent {};
+        if (::stat(whole.parent_path().c_str(), &parent) == 0) {
+            std::string item(1, 'N');
+            putField(item, whole.string());
+            putField(item, whole.string() + ".part");
+            putField(item, whole.string() + ".old");
+            putField(item, std::to_string(static_cast<unsigned long long>(parent.st_dev)));
+            putField(item, std::to_string(static_cast<unsigned long long>(parent.st_ino)));
+            item += identityItem(folderIdentity(m_target));
+            item += '\n';
+            m_record = std::make_unique<WriteRecord>('D', whole);
+            m_record->append(item);
+        }
+    }
+    if (steps::mkdir(m_prepared.c_str(), 0777) != 0) {
+        const int err = errno;
+        forget(true);
+        fail(m_prepared, err == EEXIST ? EBUSY : err);
+    }
     m_folders.push_back(m_prepared);
     const fs::path mark = m_prepared / MarkName;
     m_markFd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -247,6 +385,27 @@ FolderSet::FolderSet(const fs::path& named)
     }
     if (::stat(m_target.c_str(), &st) == 0)
         ::chmod(m_prepared.c_str(), st.st_mode & 07777);
+    // The prepared folder by its identity, before any file of the site is written in it.
+    if (m_record) {
+        const FolderIdentity made = folderIdentity(m_prepared);
+        std::string item(1, 'I');
+        putField(item, std::to_string(static_cast<unsigned long long>(made.dev)));
+        putField(item, std::to_string(static_cast<unsigned long long>(made.ino)));
+        putField(item, std::to_string(static_cast<unsigned long long>(made.mark)));
+        item += '\n';
+        m_record->append(item);
+        m_record->sync();
+    }
+}
+
+// The record goes once nothing it names is left to finish or undo.
+void FolderSet::forget(bool tidy)
+{
+    if (!m_record)
+        return;
+    if (tidy && !m_keepRecord)
+        m_record->remove();
+    m_record.reset();
 }
 
 FolderSet::~FolderSet() { abandon(); }
@@ -257,12 +416,14 @@ void FolderSet::abandon()
         ::close(m_markFd);
         m_markFd = -1;
     }
+    bool tidy = true;
     if (!m_committed && !m_prepared.empty()) {
         struct stat st {};
         if (::lstat(m_prepared.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            removeTree(m_prepared);
+            tidy = removeTree(m_prepared);
     }
     m_committed = true; // nothing more to undo
+    forget(tidy);
 }
 
 std::unique_ptr<FolderSet::File> FolderSet::open(const std::string& relative)
@@ -339,7 +500,9 @@ void FolderSet::commit()
                 fail(m_target, errno);
             if (steps::rename(m_prepared.c_str(), m_target.c_str()) != 0) {
                 const int e = errno;
-                steps::rename(aside.c_str(), m_target.c_str());
+                // Put back; where that fails too, the record tells the next start to do it.
+                if (steps::rename(aside.c_str(), m_target.c_str()) != 0)
+                    m_keepRecord = true;
                 fail(m_target, e);
             }
             m_prepared = aside;
@@ -347,6 +510,9 @@ void FolderSet::commit()
         m_committed = true;
         syncPath(parent);
     } catch (...) {
+        // Failed after the new folder took its name: the old one, beside it, is the next start's.
+        if (m_committed)
+            m_keepRecord = true;
         abandon();
         throw;
     }
@@ -357,8 +523,9 @@ void FolderSet::commit()
         m_markFd = -1;
     }
     struct stat st {};
-    if (::lstat(m_prepared.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        removeTreeAtOnce(m_prepared);
+    const bool tidy =
+        ::lstat(m_prepared.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || removeTreeAtOnce(m_prepared);
+    forget(tidy);
 }
 
 } // namespace melodrion

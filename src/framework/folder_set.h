@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace melodrion {
@@ -19,7 +21,10 @@ namespace melodrion {
 // removed. A folder is only ever replaced when it is empty or was written by a FolderSet (it holds
 // the set's mark): a folder of the user's named by mistake is refused, not emptied. What a killed
 // run left at the prepared name is removed by the next set for the same folder, when it bears the
-// mark and no live run holds it.
+// mark and no live run holds it, and by the next start of any of the programs through the set's
+// record (kind D, in the state folder): it names the folder, its prepared and aside names and the
+// folder they stand in, with the old and the new folder's device and inode, so that recovery
+// finishes or undoes the set (finishOrUndoFolderSet) and removes only folders it proves the set's.
 class FolderSet {
 public:
     // The mark a FolderSet leaves in every folder it writes.
@@ -67,11 +72,43 @@ public:
     void abandon();
 
 private:
+    void forget(bool tidy);
     std::filesystem::path m_target, m_prepared;
+    std::unique_ptr<WriteRecord> m_record; // what the next start finishes or undoes after a kill
+    bool m_keepRecord = false; // the old folder is still at a name the record names, to be put back
     std::vector<std::filesystem::path> m_folders; // made in the prepared folder, synced at the commit
     int m_markFd = -1; // the prepared folder's mark, locked while this run owns it
     bool m_committed = false;
 };
+
+// A folder of a set as its record holds it: device, inode and the inode of its mark (0: none).
+struct FolderIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    ino_t mark = 0;
+};
+
+// The fields of a folder set's record: item N holds the folder, its prepared and its aside name
+// (whole names from the root), the device and inode of the folder they stand in and the old
+// folder's identity (exists, device, inode, mark); item I, once the prepared folder is made, its
+// device, inode and mark.
+constexpr std::size_t FolderSetNamed = 9;
+constexpr std::size_t FolderSetMade = 3;
+
+struct FolderSetRecord {
+    std::filesystem::path target, prepared, aside;
+    FolderIdentity old;
+    std::optional<FolderIdentity> made;
+};
+
+// After a kill: when the new folder is at the folder's name, the old one (at the prepared or the
+// aside name) is removed; otherwise the old one stays, or is renamed back from the aside name
+// where the two renames of a file system without an exchange were cut between them, and the
+// prepared folder is removed. A folder is renamed or removed only while it is the user's and the
+// one the record names (device and inode, then its mark or nothing in it); before the prepared
+// folder's identity was recorded, only a folder holding nothing but an unheld mark is removed.
+void finishOrUndoFolderSet(const FolderSetRecord& record);
 
 // Removes a folder and everything in it without following a link (a link is removed as a name).
 // Returns false when something could not be removed.

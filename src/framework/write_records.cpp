@@ -1,6 +1,7 @@
 #include "write_records.h"
 
 #include "file_set.h"
+#include "folder_set.h"
 #include "write_steps.h"
 
 #include <algorithm>
@@ -232,6 +233,40 @@ void recoverSet(const std::vector<Item>& items, std::set<fs::path>& folders)
     }
 }
 
+// A folder set (a web site): see finishOrUndoFolderSet.
+void recoverFolderSet(const std::vector<Item>& items, std::set<fs::path>& folders)
+{
+    auto number = [](const std::string& field) { return std::strtoull(field.c_str(), nullptr, 10); };
+    auto folderAt = [&](const Item& item, std::size_t first) {
+        FolderIdentity f;
+        f.exists = number(item.fields[first]) != 0;
+        f.dev = static_cast<dev_t>(number(item.fields[first + 1]));
+        f.ino = static_cast<ino_t>(number(item.fields[first + 2]));
+        f.mark = static_cast<ino_t>(number(item.fields[first + 3]));
+        return f;
+    };
+    FolderSetRecord r;
+    for (const Item& item : items) {
+        if (item.tag == 'N' && item.fields.size() == FolderSetNamed) {
+            r.target = item.fields[0];
+            r.prepared = item.fields[1];
+            r.aside = item.fields[2];
+            r.old = folderAt(item, 5);
+        } else if (item.tag == 'I' && item.fields.size() == FolderSetMade) {
+            FolderIdentity made;
+            made.exists = true;
+            made.dev = static_cast<dev_t>(number(item.fields[0]));
+            made.ino = static_cast<ino_t>(number(item.fields[1]));
+            made.mark = static_cast<ino_t>(number(item.fields[2]));
+            r.made = made;
+        }
+    }
+    if (r.target.empty())
+        return;
+    finishOrUndoFolderSet(r);
+    folders.insert(r.target.parent_path());
+}
+
 // The file an item names (its name, device and inode in its first three fields), opened only when
 // it is still that regular file: a file put at the name since the record was written is not ours
 // to cut or mend. -1 otherwise.
@@ -324,6 +359,24 @@ std::string badNames(char kind, const std::vector<Item>& items, const struct sta
             if (why.empty() && item.fields[0] != item.fields[1] + ".part")
                 why = "it names " + item.fields[0] + " as the prepared file of " + item.fields[1];
         } else if (kind == 'S' && (item.tag == 'C' || item.tag == 'E' || item.tag == 'U'))
+            continue;
+        else if (kind == 'D' && item.tag == 'N' && item.fields.size() == FolderSetNamed) {
+            // The folder, its prepared and its aside name, and the folder they stand in by device
+            // and inode: a record whose folder was since replaced (a link put on its way, say)
+            // would act on another folder's names.
+            const std::string& target = item.fields[0];
+            why = bad(target);
+            if (why.empty() && (item.fields[1] != target + ".part" || item.fields[2] != target + ".old"))
+                why = "it names " + item.fields[1] + " and " + item.fields[2] + " as the prepared and the aside "
+                      "folders of " + target;
+            struct stat st {};
+            const std::string parent = fs::path(target).parent_path().string();
+            if (why.empty() &&
+                (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                 st.st_dev != static_cast<dev_t>(std::strtoull(item.fields[3].c_str(), nullptr, 10)) ||
+                 st.st_ino != static_cast<ino_t>(std::strtoull(item.fields[4].c_str(), nullptr, 10))))
+                why = "the folder " + parent + " is no longer the one it names (another device or inode)";
+        } else if (kind == 'D' && item.tag == 'I' && item.fields.size() == FolderSetMade)
             continue;
         else if ((kind == 'A' && item.tag == 'F' && item.fields.size() == 4) ||
                  (kind == 'W' && item.tag == 'W' && item.fields.size() == 7))
@@ -444,8 +497,12 @@ void recoverIn(const fs::path& folder)
             text[headerLength + 1] == '\n') {
             const char kind = text[headerLength];
             const std::vector<Item> items = itemsOf(text.substr(headerLength + 2));
-            why = kind == 'S' || kind == 'A' || kind == 'W' ? badNames(kind, items, stateRecords ? nullptr : &dirSt)
-                                                            : "it is not a record of this program";
+            why = kind == 'S' || kind == 'A' || kind == 'W' || kind == 'D'
+                      ? badNames(kind, items, stateRecords ? nullptr : &dirSt)
+                      : "it is not a record of this program";
+            if (why.empty() && kind == 'D' &&
+                std::none_of(items.begin(), items.end(), [](const Item& i) { return i.tag == 'N'; }))
+                why = "it names no folder";
             if (!why.empty()) {
                 refuse(record, true, why);
                 continue;
@@ -454,6 +511,8 @@ void recoverIn(const fs::path& folder)
                 recoverSet(items, folders);
             else if (kind == 'A')
                 recoverAppends(items);
+            else if (kind == 'D')
+                recoverFolderSet(items, folders);
             else
                 recoverEntry(items);
         } else if (std::string_view(RecordHeader).substr(0, std::min(text.size(), headerLength)) !=
@@ -543,9 +602,11 @@ WriteRecord::WriteRecord(char kind, const fs::path& near) : m_kind(kind)
         const std::lock_guard lock(g_lock);
         catalogue = g_catalogue;
     }
-    // Beside the catalogue only where the next start will act on it (see recoverIn).
-    if (!catalogue.empty() && !near.empty() && sameFolder(absoluteName(near).parent_path(), catalogue) &&
-        trustedFolder(catalogue))
+    // Beside the catalogue only where the next start will act on it (see recoverIn). A folder set
+    // (a web site) is no file of a catalogue: its record goes to the state folder, which every
+    // start reads, whichever catalogue it opens.
+    if (kind != 'D' && !catalogue.empty() && !near.empty() &&
+        sameFolder(absoluteName(near).parent_path(), catalogue) && trustedFolder(catalogue))
         m_folders.push_back(catalogue);
     m_folders.push_back(stateFolder());
     m_beside = near.empty() ? fs::path() : absoluteName(near).parent_path();

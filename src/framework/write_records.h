@@ -49,7 +49,8 @@ void refuseCatalogueUnderAnotherName(const std::filesystem::path& named);
 // the first append or rewrite then throws a WriteFailure that says so, before anything is written.
 class WriteRecord {
 public:
-    // `kind` is one letter: S a set of renames, A appends, W an entry written in place. The record
+    // `kind` is one letter: S a set of renames, A appends, W an entry written in place, D a folder
+    // set (folder_set.h; kept in the state folder, as it names no file of a catalogue). The record
     // is kept beside `near` when that lies in the catalogue folder (and the folder is the user's own
     // or sticky), else in the state folder; an empty `near` means the state folder.
     WriteRecord(char kind, const std::filesystem::path& near);

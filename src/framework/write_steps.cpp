@@ -24,6 +24,7 @@ struct Seam {
     enum class Mode { None, Kill, Fail, Cut } mode = Mode::None;
     long at = 0;
     int log = -1;
+    bool noExchange = false;
     std::atomic<long> taken{0};
 
     Seam() { read(); }
@@ -50,6 +51,8 @@ struct Seam {
                 }
             }
         }
+        const char* x = std::getenv("MELODRION_WRITE_NO_EXCHANGE");
+        noExchange = x && x[0] && std::string(x) != "0";
         if (const char* l = std::getenv("MELODRION_WRITE_STEPS"))
             log = ::open(l, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     }
@@ -175,7 +178,13 @@ int rmdir(const char* path) { return takeNames("rmdir", path, nullptr) ? ::rmdir
 
 int exchange(const char* a, const char* b)
 {
-    return takeNames("exchange", a, b) ? ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) : -1;
+    if (!takeNames("exchange", a, b))
+        return -1;
+    if (seam().noExchange) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
 }
 
 ssize_t recordWrite(int fd, const void* bytes, std::size_t count, off_t at, const char* path)

@@ -14,6 +14,8 @@ namespace melodrion::steps {
 //   MELODRION_WRITE_FAULT=fail:N   the N-th step fails with EIO and is not done
 //   MELODRION_WRITE_STEPS=FILE     every step is listed in FILE as it is taken ("N what path")
 //   MELODRION_WRITE_FAULT=cut:N    a power cut before the N-th step (write_steps_power_cut.h)
+//   MELODRION_WRITE_NO_EXCHANGE=1  every exchange of two names fails with EINVAL, as on a file
+//                                  system that has none (the step is still taken)
 //
 // The environment is read at the first step, and again at rearm() (for tests that change it).
 void rearm();

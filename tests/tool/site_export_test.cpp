@@ -1,10 +1,12 @@
 #include "tool_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace melodrion;
 using namespace melodrion::testing;
@@ -29,11 +31,28 @@ std::map<std::string, std::string> treeOf(const fs::path& folder)
     return tree;
 }
 
+// The names of a folder (not its subfolders), sorted.
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 class SiteExportTest : public ToolTest {
 protected:
     void SetUp() override
     {
         ToolTest::SetUp();
+        // A state folder of the test's own: the site's record is kept there, and no other test's
+        // start may settle it under this one's eyes.
+        if (const char* was = std::getenv("XDG_STATE_HOME"))
+            m_stateWas = was;
+        m_hadState = std::getenv("XDG_STATE_HOME") != nullptr;
+        ::setenv("XDG_STATE_HOME", path("state").c_str(), 1);
         writeFile("old.dat", entryOf({"CD 1 a", "Bach, Johann Sebastian", "Mass in B minor", "", "", ""}) +
                                  entryOf({"CD 2 b", "Händel", "Messiah", "", "", ""}));
         writeFile("Melodrion.dat", entryOf({"LP 7 x", "Μπετόβεν", "Συμφωνία 9", "", "", ""}) +
@@ -46,12 +65,75 @@ protected:
         ASSERT_NE(m_old, m_new);
         ASSERT_TRUE(m_old.count("index.html") && m_old.count("data/site.js"));
     }
+    void TearDown() override
+    {
+        if (m_hadState)
+            ::setenv("XDG_STATE_HOME", m_stateWas.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        ToolTest::TearDown();
+    }
     void restoreOld()
     {
         ASSERT_EQ(tool("export --format html -o site --covers none old.dat").status, 0);
         ASSERT_EQ(treeOf(path("site")), m_old);
     }
+    // The steps of an export over the old site, as the fault seam lists them.
+    std::vector<std::string> stepsOfExport(const std::string& env)
+    {
+        fs::remove(path("steps.txt"));
+        const auto counted = tool("export --format html -o site --covers none", env + " MELODRION_WRITE_STEPS=steps.txt");
+        EXPECT_EQ(counted.status, 0) << counted.err;
+        EXPECT_EQ(treeOf(path("site")), m_new);
+        std::istringstream lines(readFile("steps.txt"));
+        std::vector<std::string> steps;
+        for (std::string line; std::getline(lines, line);)
+            steps.push_back(line);
+        return steps;
+    }
+    // Kills an export over the old site at every one of its steps; then another program starts,
+    // on another catalogue, and must leave the site wholly old or wholly new with nothing beside it
+    // and no record. Returns how many kills left no site at its name until that start.
+    int killAtEveryStepThenStartAnother(const std::string& env, long steps, bool folderAlwaysThere)
+    {
+        writeFile("other/Melodrion.dat", entryOf({"CD 5 q", "Ravel", "Bolero", "", "", ""}));
+        int sawOld = 0, sawNew = 0, sawNone = 0;
+        const bool failedBefore = ::testing::Test::HasFailure();
+        for (long n = 1; n <= steps; ++n) {
+            restoreOld();
+            const auto killed = tool("export --format html -o site --covers none",
+                                     env + " MELODRION_WRITE_FAULT=kill:" + std::to_string(n));
+            EXPECT_EQ(killed.status, 137) << "step " << n << ": " << killed.err;
+            if (!exists("site"))
+                ++sawNone;
+            else if (folderAlwaysThere) {
+                const auto tree = treeOf(path("site"));
+                EXPECT_TRUE(tree == m_old || tree == m_new) << "step " << n << " of " << steps << " left a mixed site";
+            }
+            const auto other = tool("info other/Melodrion.dat");
+            EXPECT_EQ(other.status, 0) << "step " << n << ": " << other.err;
+            EXPECT_EQ(other.err, "") << "step " << n;
+            const auto tree = treeOf(path("site"));
+            EXPECT_TRUE(tree == m_old || tree == m_new)
+                << "step " << n << " of " << steps << ": after a start the site is mixed or gone";
+            (tree == m_old ? sawOld : sawNew)++;
+            EXPECT_FALSE(exists("site.part")) << "step " << n;
+            EXPECT_FALSE(exists("site.old")) << "step " << n;
+            EXPECT_EQ(namesIn(path("state/melodrion")), std::vector<std::string>{}) << "step " << n;
+            if (!failedBefore && ::testing::Test::HasFailure())
+                return sawNone; // one step's failure says enough
+        }
+        EXPECT_GT(sawOld, 0);
+        EXPECT_GT(sawNew, 0);
+        // The next export after the last kill writes the whole new site.
+        const auto again = tool("export --format html -o site --covers none", env);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(treeOf(path("site")), m_new);
+        return sawNone;
+    }
     std::map<std::string, std::string> m_old, m_new;
+    std::string m_stateWas;
+    bool m_hadState = false;
 };
 
 } // namespace
@@ -93,11 +175,90 @@ TEST_F(SiteExportTest, AKillAtAnyStepLeavesTheOldSiteOrTheNewWhole)
     EXPECT_GT(sawNew, 0);
 }
 
+// What a kill at any step leaves is settled by the next start of any program, even one on another
+// catalogue: the site wholly old or wholly new, nothing at its prepared name, no record left.
+TEST_F(SiteExportTest, AKillAtAnyStepIsSettledByTheNextStartOfAnyProgram)
+{
+    const auto steps = stepsOfExport("");
+    ASSERT_FALSE(steps.empty());
+    ASSERT_NE(steps.front().find(" record "), std::string::npos) << "the record comes before anything else";
+    EXPECT_EQ(killAtEveryStepThenStartAnother("", static_cast<long>(steps.size()), true), 0);
+}
+
+// On a file system without an exchange of names the old folder is renamed aside and the new one
+// renamed in: a kill between the two leaves no folder at the name, and the next start puts the
+// old one back (or, after the second, removes the old one).
+TEST_F(SiteExportTest, WithoutAnExchangeAKillBetweenTheTwoRenamesIsSettledByTheNextStart)
+{
+    const std::string env = "MELODRION_WRITE_NO_EXCHANGE=1";
+    const auto steps = stepsOfExport(env);
+    std::size_t exchange = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].find(" exchange ") != std::string::npos)
+            exchange = i;
+    ASSERT_GT(exchange, 0u);
+    ASSERT_LT(exchange + 2, steps.size());
+    // (a rename is listed by the name it goes to)
+    EXPECT_NE(steps[exchange + 1].find(" rename site.old"), std::string::npos) << steps[exchange + 1];
+    EXPECT_TRUE(steps[exchange + 2].size() > 11 && steps[exchange + 2].substr(steps[exchange + 2].size() - 12) == " rename site")
+        << steps[exchange + 2];
+    EXPECT_FALSE(exists("site.old"));
+    EXPECT_EQ(killAtEveryStepThenStartAnother(env, static_cast<long>(steps.size()), false), 1)
+        << "only a kill between the two renames leaves no folder at the name";
+}
+
+// The start that settles a killed export can itself be killed at any of its steps: the start after
+// it settles what is left, and the site is wholly old or wholly new with nothing beside it. Tried
+// where the start has most to do: between the two renames of a file system without an exchange
+// (the old folder comes back), and just after the exchange (the old folder is removed).
+TEST_F(SiteExportTest, AStartSettlingAKilledExportCanItselfBeKilledAtAnyStep)
+{
+    writeFile("other/Melodrion.dat", entryOf({"CD 5 q", "Ravel", "Bolero", "", "", ""}));
+    for (const std::string env : {"MELODRION_WRITE_NO_EXCHANGE=1", ""}) {
+        const auto steps = stepsOfExport(env);
+        long at = 0; // the step the export is killed before
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].find(" exchange ") != std::string::npos)
+                at = static_cast<long>(i) + (env.empty() ? 2 : 3);
+        ASSERT_GT(at, 0) << env;
+        const auto wanted = env.empty() ? m_new : m_old;
+        auto killExport = [&] {
+            restoreOld();
+            const auto killed =
+                tool("export --format html -o site --covers none", env + " MELODRION_WRITE_FAULT=kill:" + std::to_string(at));
+            ASSERT_EQ(killed.status, 137) << env << ": " << killed.err;
+        };
+        killExport();
+        ASSERT_EQ(exists("site"), env.empty()) << env << ": killed where it leaves the most to settle";
+        fs::remove(path("steps.txt"));
+        ASSERT_EQ(tool("info other/Melodrion.dat", "MELODRION_WRITE_STEPS=steps.txt").status, 0);
+        ASSERT_EQ(treeOf(path("site")), wanted) << env;
+        std::istringstream lines(readFile("steps.txt"));
+        long settling = 0;
+        for (std::string line; std::getline(lines, line);)
+            ++settling;
+        ASSERT_GT(settling, 1) << env;
+        for (long n = 1; n <= settling; ++n) {
+            killExport();
+            const auto killed = tool("info other/Melodrion.dat", "MELODRION_WRITE_FAULT=kill:" + std::to_string(n));
+            EXPECT_EQ(killed.status, 137) << env << " step " << n;
+            const auto again = tool("info other/Melodrion.dat");
+            EXPECT_EQ(again.status, 0) << env << " step " << n << ": " << again.err;
+            EXPECT_EQ(again.err, "") << env << " step " << n;
+            EXPECT_EQ(treeOf(path("site")), wanted) << env << ": the start killed at its step " << n << " of " << settling;
+            EXPECT_FALSE(exists("site.part")) << env << " step " << n;
+            EXPECT_FALSE(exists("site.old")) << env << " step " << n;
+            EXPECT_EQ(namesIn(path("state/melodrion")), std::vector<std::string>{}) << env << " step " << n;
+        }
+    }
+}
+
 // A step that fails, or a file-size limit, fails the export and leaves the old site as it was.
 TEST_F(SiteExportTest, AFailedWriteLeavesTheOldSite)
 {
     for (const std::string& prefix :
-         {std::string("MELODRION_WRITE_FAULT=fail:3"), std::string("MELODRION_WRITE_FAULT=fail:20"),
+         {std::string("MELODRION_WRITE_FAULT=fail:5"), std::string("MELODRION_WRITE_FAULT=fail:9"),
+          std::string("MELODRION_WRITE_FAULT=fail:26"),
           std::string("trap '' XFSZ; ulimit -f 2;")}) {
         const auto r = tool("export --format html -o site --covers none", prefix);
         EXPECT_EQ(r.status, 1) << prefix << ": " << r.err;
@@ -142,4 +303,166 @@ TEST_F(SiteExportTest, RefusesWhatItDidNotWrite)
         r = tool(args);
         EXPECT_EQ(r.status, 2) << args << ": " << r.err;
     }
+}
+
+namespace {
+
+void field(std::string& item, const std::string& f)
+{
+    item += ' ';
+    item += std::to_string(f.size());
+    item += ':';
+    item += f;
+}
+
+// A folder's identity as a folder set's record holds it: exists, device, inode, its mark's inode.
+void identity(std::string& item, const fs::path& folder, bool withMark = true)
+{
+    struct stat st {}, mark {};
+    const bool there = ::lstat(folder.c_str(), &st) == 0;
+    field(item, there ? "1" : "0");
+    field(item, std::to_string(st.st_dev));
+    field(item, std::to_string(st.st_ino));
+    field(item, withMark && ::lstat((folder / ".melodrion-folder").c_str(), &mark) == 0 ? std::to_string(mark.st_ino)
+                                                                                        : "0");
+}
+
+struct PlantedFolderRecord {
+    const char* name;
+    // The record's text, given the test's folder.
+    std::string (*text)(const fs::path& dir);
+    mode_t mode;
+    const char* reason; // what the start says, or nothing when it acts on the record and finds nothing its own
+};
+
+std::string named(const fs::path& dir, const std::string& target, const std::string& prepared,
+                  const std::string& aside, const fs::path& old, const fs::path& parent)
+{
+    struct stat p {};
+    ::stat(parent.c_str(), &p);
+    std::string r = "melodrion-record 1 D\nN";
+    field(r, target);
+    field(r, prepared);
+    field(r, aside);
+    field(r, std::to_string(p.st_dev));
+    field(r, std::to_string(p.st_ino));
+    identity(r, dir / old);
+    return r + "\n";
+}
+
+std::string plainNamed(const fs::path& dir)
+{
+    const std::string t = (dir / "precious").string();
+    return named(dir, t, t + ".part", t + ".old", "precious", dir);
+}
+
+std::string made(std::string record, const fs::path& folder)
+{
+    record += "I";
+    std::string ident;
+    identity(ident, folder);
+    record += ident.substr(ident.find(' ', 1)); // device, inode and mark: the three after "exists"
+    return record + "\n";
+}
+
+} // namespace
+
+// Folder-set records that do not prove a folder the set's own never make a start remove or rename
+// one: the user's folders beside the site's names stay as they are, a record failing a check is
+// set aside and told once, and later starts are quiet.
+TEST_F(SiteExportTest, AFolderRecordThatProvesNothingTouchesNoFolder)
+{
+    const PlantedFolderRecord table[] = {
+        {"no identity of the prepared folder, which holds more than the mark", plainNamed, 0600, ""},
+        {"the prepared folder's identity is another folder's",
+         [](const fs::path& d) { return made(plainNamed(d), d / "precious.old"); }, 0600, ""},
+        {"the new folder in place, the aside folder of the old identity but neither marked nor empty",
+         [](const fs::path& d) {
+             const std::string t = (d / "precious").string();
+             std::string r = "melodrion-record 1 D\nN";
+             struct stat p {};
+             ::stat(d.c_str(), &p);
+             field(r, t);
+             field(r, t + ".part");
+             field(r, t + ".old");
+             field(r, std::to_string(p.st_dev));
+             field(r, std::to_string(p.st_ino));
+             identity(r, d / "precious.old", false);
+             return made(r + "\n", d / "precious");
+         },
+         0600, ""},
+        {"no folder at the name, the old identity at the aside name but neither marked nor empty",
+         [](const fs::path& d) {
+             const std::string t = (d / "gone").string();
+             std::string r = "melodrion-record 1 D\nN";
+             struct stat p {};
+             ::stat(d.c_str(), &p);
+             field(r, t);
+             field(r, t + ".part");
+             field(r, t + ".old");
+             field(r, std::to_string(p.st_dev));
+             field(r, std::to_string(p.st_ino));
+             identity(r, d / "gone.old", false);
+             return r + "\n";
+         },
+         0600, ""},
+        {"relative names",
+         [](const fs::path& d) { return named(d, "precious", "precious.part", "precious.old", "precious", d); }, 0600,
+         "which is not a whole name from the root"},
+        {"a prepared name that is not the folder's",
+         [](const fs::path& d) {
+             const std::string t = (d / "precious").string();
+             return named(d, t, (d / "letters").string(), t + ".old", "precious", d);
+         },
+         0600, "as the prepared and the aside folders of"},
+        {"the folder they stand in replaced since",
+         [](const fs::path& d) {
+             const std::string t = (d / "precious").string();
+             return named(d, t, t + ".part", t + ".old", "precious", d / "letters");
+         },
+         0600, "is no longer the one it names"},
+        {"others may write it", plainNamed, 0622, "others may write it"},
+        {"no folder named", [](const fs::path& d) { return made("melodrion-record 1 D\n", d / "precious.part"); },
+         0600, "it names no folder"},
+    };
+    writeFile("precious/a.txt", "mine");
+    writeFile("precious.part/.melodrion-folder", "");
+    writeFile("precious.part/b.txt", "mine too");
+    writeFile("precious.old/c.txt", "and this");
+    writeFile("gone.old/d.txt", "kept aside by hand");
+    writeFile("letters/letter.txt", "Dear friend");
+    const std::vector<std::string> folders{"precious", "precious.part", "precious.old", "gone.old", "letters"};
+    std::map<std::string, std::map<std::string, std::string>> before;
+    for (const auto& f : folders)
+        before[f] = treeOf(path(f));
+    fs::create_directories(path("state/melodrion"));
+    ::chmod(path("state/melodrion").c_str(), 0700);
+    for (const auto& row : table) {
+        const fs::path record = path("state/melodrion/.melodrion-record-4242-0-D");
+        writeFile("state/melodrion/.melodrion-record-4242-0-D", row.text(m_dir));
+        ::chmod(record.c_str(), row.mode);
+        const auto first = tool("info");
+        EXPECT_EQ(first.status, 0) << row.name << ": " << first.err;
+        if (*row.reason) {
+            EXPECT_NE(first.err.find("was not acted on and is set aside"), std::string::npos) << row.name << ": " << first.err;
+            EXPECT_NE(first.err.find(row.reason), std::string::npos) << row.name << ": " << first.err;
+        } else {
+            EXPECT_EQ(first.err, "") << row.name;
+        }
+        for (const auto& f : folders)
+            EXPECT_EQ(treeOf(path(f)), before[f]) << row.name << ": " << f;
+        EXPECT_FALSE(exists("gone")) << row.name;
+        EXPECT_FALSE(fs::exists(record)) << row.name;
+        const auto later = tool("info");
+        EXPECT_EQ(later.status, 0) << row.name;
+        EXPECT_EQ(later.err, "") << row.name << ": told once";
+        for (const auto& e : fs::directory_iterator(path("state/melodrion")))
+            fs::remove(e.path());
+    }
+    // The site's own export beside them still works, and leaves them alone.
+    const auto r = tool("export --format html -o site --covers none");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(treeOf(path("site")), m_new);
+    for (const auto& f : folders)
+        EXPECT_EQ(treeOf(path(f)), before[f]) << f;
 }
