@@ -5,17 +5,10 @@
 // is wholly old or wholly new, the two result files hold the same whole pages, the record file only
 // whole entries, nothing is left beside them; and a cut just after the command ended (all it told
 // done) finds the new set whole: a save told is on the disk.
-#include "harness.h"
+#include "writing_commands.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <ostream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 using namespace melodrion::testing;
@@ -23,261 +16,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Dir = "drive_c/Program Files/Melodrion400/";
-const char* const SetFiles[] = {"Backup.txt",     "Composers.txt",  "Conductors.txt", "Orchestras.txt",
-                                "Title.txt",      "AKSoloists.txt", "LZSoloists.txt", "Vocal.txt",
-                                "Labels.txt",     "Melodrion.dat"};
-
-std::vector<Entry> works(int n, const std::string& composer)
-{
-    std::vector<Entry> e;
-    for (int i = n; i >= 1; --i)
-        e.push_back({"CD " + std::to_string(i), composer + " " + std::to_string(i % 7), "Symphony " + std::to_string(i),
-                     "BPO", "Solo", "DG"});
-    return e;
-}
-
-class Cuts;
-
-struct Cut {
-    const char* name;
-    std::function<void(Cuts&)> arrange;
-    std::string command; // a scenario, or a shell command when `shell`
-    bool shell;
-    std::vector<std::vector<std::string>> sets;
-    bool pages;
-};
-
-void PrintTo(const Cut& c, std::ostream* os) { *os << c.name; }
-
-class Cuts : public ScenarioTest, public ::testing::WithParamInterface<Cut> {
-public:
-    using ScenarioTest::writeCatalog;
-    using ScenarioTest::writeFile;
-    void started() { ASSERT_EQ(run("").status, 0); }
-    int shell(const std::string& command) const
-    {
-        return std::system(("cd '" + m_dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
-    }
-
+class Cuts : public WritingCommandTest {
 protected:
-    // Runs the command with `env`; true when it ended by the cut.
-    bool runCommand(const std::string& env)
-    {
-        const Cut& c = GetParam();
-        const std::string keep = "MELODRION_POWER_CUT_KEEP='" + m_dir.string() + "-keep' ";
-        if (c.shell) {
-            const int status = shell("exec env " + keep + env + " " + c.command);
-            return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 137);
-        }
-        std::string scenario = c.command;
-        for (std::size_t at; (at = scenario.find("{dir}")) != std::string::npos;)
-            scenario.replace(at, 5, m_dir.string());
-        const int status = run(scenario, "exec env " + keep + env).status;
-        return status == -1 || status == 137;
-    }
-    void restorePristine()
-    {
-        for (const auto& e : fs::directory_iterator(m_dir))
-            fs::remove_all(e.path());
-        for (const auto& e : fs::directory_iterator(m_state / "melodrion"))
-            fs::remove_all(e.path());
-        fs::copy(m_pristine, m_dir, fs::copy_options::recursive);
-    }
-    std::map<std::string, std::string> snapshot(const std::vector<std::string>& set) const
-    {
-        std::map<std::string, std::string> s;
-        for (const auto& f : set)
-            s[f] = fs::exists(m_dir / f) ? readFile(f) : "<none>";
-        return s;
-    }
-    std::vector<std::string> leftOvers() const
-    {
-        std::vector<std::string> left;
-        for (const auto& e : fs::recursive_directory_iterator(m_dir)) {
-            const std::string n = e.path().filename().string();
-            if (n.find(".part") != std::string::npos || n.find(".prev") != std::string::npos ||
-                n.find(".melodrion-") != std::string::npos || n.find(".power-cut") != std::string::npos)
-                left.push_back(fs::relative(e.path(), m_dir).string());
-        }
-        for (const auto& e : fs::directory_iterator(m_state / "melodrion"))
-            left.push_back(e.path().string());
-        return left;
-    }
-    static std::size_t lines(const std::string& s)
-    {
-        std::size_t n = 0;
-        for (std::size_t at = 0; (at = s.find("\r\n", at)) != std::string::npos; at += 2)
-            ++n;
-        return n;
-    }
-    // What a cut left, after the next start: each set old or new (pages: whole pages of the new).
-    void expectWhole(const std::vector<std::map<std::string, std::string>>& before,
-                     const std::vector<std::map<std::string, std::string>>& after, const std::string& step)
-    {
-        const Cut& c = GetParam();
-        for (std::size_t i = 0; i < c.sets.size(); ++i) {
-            const auto now = snapshot(c.sets[i]);
-            if (!c.pages) {
-                EXPECT_TRUE(now == before[i] || now == after[i]) << step;
-                continue;
-            }
-            if (now == before[i])
-                continue;
-            const std::string& longNow = now.at(Dir + "MySearch.doc");
-            const std::string& shortNow = now.at(Dir + "SearchShort.doc");
-            const std::string l = longNow == "<none>" ? "" : longNow, s = shortNow == "<none>" ? "" : shortNow;
-            EXPECT_EQ(after[i].at(Dir + "MySearch.doc").compare(0, l.size(), l), 0) << step;
-            EXPECT_EQ(after[i].at(Dir + "SearchShort.doc").compare(0, s.size(), s), 0) << step;
-            EXPECT_EQ(lines(l) % 8, 0u) << step;
-            EXPECT_EQ(lines(l), lines(s)) << step;
-        }
-        if (m_wholeEntries && fs::exists(m_dir / "Melodrion.dat")) {
-            EXPECT_EQ(fs::file_size(m_dir / "Melodrion.dat") % 455, 0u) << step;
-        }
-        EXPECT_EQ(leftOvers(), std::vector<std::string>{}) << step;
-    }
-    fs::path m_pristine;
-    bool m_wholeEntries = true; // the command's record file holds whole entries (a restored test set may not)
+    // Where the seam keeps the model of what the disk holds, beside the working directory.
+    std::string keep() const { return "MELODRION_POWER_CUT_KEEP='" + m_dir.string() + "-keep'"; }
 };
 
 TEST_P(Cuts, EveryStepCutLeavesEachSetWholeAndEveryToldSave)
 {
-    const Cut& c = GetParam();
-    c.arrange(*this);
-    m_pristine = m_dir.string() + "-pristine";
-    fs::remove_all(m_pristine);
-    fs::copy(m_dir, m_pristine, fs::copy_options::recursive);
-    std::vector<std::map<std::string, std::string>> before, after;
-    for (const auto& set : c.sets)
-        before.push_back(snapshot(set));
-
-    const fs::path log = m_state / "steps.log";
-    ASSERT_FALSE(runCommand("MELODRION_WRITE_STEPS='" + log.string() + "'"));
-    for (const auto& set : c.sets)
-        after.push_back(snapshot(set));
-    m_wholeEntries = fs::file_size(m_dir / "Melodrion.dat") % 455 == 0;
-    std::ifstream in(log);
-    std::vector<std::string> steps;
-    for (std::string l; std::getline(in, l);)
-        steps.push_back(l);
-    fs::remove(log);
-    ASSERT_GE(steps.size(), 3u);
-    for (std::size_t i = 0; i < c.sets.size(); ++i)
-        ASSERT_NE(before[i], after[i]) << "the command changed nothing";
-    std::printf("%s: %zu write steps\n", c.name, steps.size());
-    for (const auto& s : steps)
-        std::printf("  %s\n", s.c_str());
+    const WritingCommand& c = GetParam();
+    arrange();
+    const std::vector<std::string> steps = wholeRun(keep());
+    ASSERT_FALSE(HasFailure());
 
     for (const char* kind : {"", ":torn"}) {
         for (std::size_t at = 1; at <= steps.size(); ++at) {
             restorePristine();
             const std::string step = std::string("cut") + kind + " before step " + steps[at - 1];
-            ASSERT_TRUE(runCommand("MELODRION_WRITE_FAULT=cut:" + std::to_string(at) + kind)) << step;
+            ASSERT_TRUE(runCommand(keep() + " MELODRION_WRITE_FAULT=cut:" + std::to_string(at) + kind)) << step;
             ASSERT_EQ(run("").status, 0) << step;
-            expectWhole(before, after, step);
+            expectWhole(step);
             if (HasFailure())
                 break;
         }
     }
     // Cut just after the command ended: all it told is on the disk.
     restorePristine();
-    ASSERT_TRUE(runCommand("MELODRION_WRITE_FAULT=cut:" + std::to_string(steps.size() + 1)));
+    ASSERT_TRUE(runCommand(keep() + " MELODRION_WRITE_FAULT=cut:" + std::to_string(steps.size() + 1)));
     ASSERT_EQ(run("").status, 0);
     for (std::size_t i = 0; i < c.sets.size(); ++i)
-        EXPECT_EQ(snapshot(c.sets[i]), after[i]) << "a cut after the command ended";
+        EXPECT_EQ(snapshot(c.sets[i]), m_after[i]) << "a cut after the command ended";
     EXPECT_EQ(leftOvers(), std::vector<std::string>{});
-    fs::remove_all(m_pristine);
-    fs::remove_all(m_dir.string() + "-keep");
+    cleanUp();
 }
 
-void catalogueWithExports(Cuts& t)
-{
-    t.writeCatalog(works(30, "Brahms"));
-    t.started();
-    for (const char* f : {"Collection.doc", "ShortCollect.doc", "IdCollection.doc", "IdShortCollect.doc"})
-        t.writeFile(Dir + f, std::string("old ") + f + "\r\n");
-}
-
-void catalogueWithResults(Cuts& t)
-{
-    t.writeCatalog(works(20, "Brahms"));
-    t.started();
-    t.writeFile(Dir + "MySearch.doc", "an earlier search, long\r\n");
-    t.writeFile(Dir + "SearchShort.doc", "an earlier search, short\r\n");
-}
-
-void catalogueAndBackUpSet(Cuts& t)
-{
-    t.writeCatalog(works(30, "Brahms"));
-    t.writeFile("Backup.txt", "marker");
-    for (const char* f : SetFiles)
-        t.writeFile(std::string("set/") + f, std::string("set's ") + f);
-}
-
-void toolCatalogue(Cuts& t)
-{
-    t.writeCatalog(works(12, "Haydn"));
-    ASSERT_EQ(t.shell(std::string("'") + MELODRION_TOOL_EXE + "' export -o rows.csv Melodrion.dat"), 0);
-    t.writeCatalog(works(25, "Brahms"));
-    t.writeFile("out.csv", "an old export\r\n");
-}
-
-std::vector<std::string> inDir(std::initializer_list<const char*> names)
-{
-    std::vector<std::string> v;
-    for (const char* n : names)
-        v.push_back(Dir + n);
-    return v;
-}
-
-std::vector<std::string> backUpSet(const std::string& folder)
-{
-    std::vector<std::string> v;
-    for (const char* f : SetFiles)
-        v.push_back(folder + f);
-    return v;
-}
-
-const std::string Tool = std::string("'") + MELODRION_TOOL_EXE + "'";
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, Cuts,
-    ::testing::Values(
-        Cut{"ExportByComposer", catalogueWithExports, "click cmdMulti\npress OK\ntype \"\"\nkey Ctrl+C\n", false,
-              {inDir({"Collection.doc", "ShortCollect.doc"})}, false},
-        Cut{"ExportByIdentity", catalogueWithExports, "click cmdMulti\npress OK\ntype \"\"\nkey Ctrl+I\n", false,
-              {inDir({"IdCollection.doc", "IdShortCollect.doc"})}, false},
-        Cut{"ResultPages", catalogueWithResults,
-              "click cmdMulti\ntype \"Brahms\"\npress No\npress No\npress No\nkey F6\n", false,
-              {inDir({"MySearch.doc", "SearchShort.doc"})}, true},
-        Cut{"SaveShown", catalogueWithResults, "click cmdMulti\ntype \"Brahms\"\npress Cancel\nkey F6\nkey Ctrl+S\n",
-              false, {inDir({"MySearch.doc", "SearchShort.doc"})}, true},
-        Cut{"ListAdd", [](Cuts& t) { t.writeCatalog(works(3, "Brahms")); },
-              "set Combo1 \"Dvořák\"\nclick Command1\n", false, {{"Composers.txt"}}, false},
-        Cut{"NewEntry", [](Cuts& t) { t.writeCatalog(works(3, "Brahms")); }, "key F12\n", false,
-              {{"Melodrion.dat"}}, false},
-        Cut{"Paste",
-            [](Cuts& t) {
-                t.writeCatalog({{"CD 1", "Bach", "", "", "", ""}, {"CD 2", "Brahms", "Symphony 4", "Kleiber", "", "DG"},
-                                {"No", "", "", "", "", "a note"}});
-            },
-            "type \"3\"\nkey F4\ntype \"2\"\nkey Shift+F12\n", false, {{"Melodrion.dat"}}, false},
-        Cut{"Delete", [](Cuts& t) { t.writeCatalog(works(3, "Brahms")); }, "press Yes\nkey Shift+Del\n", false,
-            {{"Melodrion.dat"}}, false},
-        Cut{"SaveEntry", [](Cuts& t) { t.writeCatalog(works(3, "Brahms")); }, "set txtOno \"Mahler\"\nkey F3\n",
-              false, {{"Melodrion.dat"}}, false},
-        Cut{"BackUp", catalogueAndBackUpSet, "press Yes\nfile \"{dir}/set/Backup.txt\"\nclick mnuBackUp\nwait 1\n",
-              false, {backUpSet("set/")}, false},
-        Cut{"Restore", catalogueAndBackUpSet,
-              "press No\nfile \"{dir}/set/Backup.txt\"\nfile \"{dir}/Backup.txt\"\nclick mnuBackUp\nwait 1\n", false,
-              {backUpSet("")}, false},
-        Cut{"SortProgram", [](Cuts& t) { t.writeCatalog(works(25, "Brahms")); },
-              std::string("'") + MELODRION_RESORT_EXE + "' --by composer Melodrion.dat", true, {{"Melodrion.dat"}},
-              false},
-        Cut{"ToolImport", toolCatalogue, Tool + " import rows.csv Melodrion.dat", true, {{"Melodrion.dat"}}, false},
-        Cut{"ToolExport", toolCatalogue, Tool + " export -o out.csv Melodrion.dat", true, {{"out.csv"}}, false},
-        Cut{"ToolSort", toolCatalogue, Tool + " sort --by identity Melodrion.dat", true, {{"Melodrion.dat"}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, Cuts, ::testing::ValuesIn(writingCommands()), WritingCommandName());
 
 } // namespace
