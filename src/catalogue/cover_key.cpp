@@ -48,24 +48,27 @@ constexpr MediaIcon MediaIconTable[] = {
     {{"MD", nullptr}, "Md.jpg", "MiniDisc"}, {{"MP3", nullptr}, "MP3.jpg", "MP3"},
 };
 
+const MediaIcon* mediaIconOf(std::string_view storedIdentity)
+{
+    for (const auto& row : MediaIconTable)
+        for (const char* t : row.texts)
+            if (t && storedIdentity.find(t) != std::string_view::npos)
+                return &row;
+    return nullptr;
+}
+
 } // namespace
 
 const char* mediaIconFile(std::string_view storedIdentity)
 {
-    for (const auto& row : MediaIconTable)
-        for (const char* t : row.texts)
-            if (t && storedIdentity.find(t) != std::string_view::npos)
-                return row.file;
-    return nullptr;
+    const MediaIcon* icon = mediaIconOf(storedIdentity);
+    return icon ? icon->file : nullptr;
 }
 
 const char* mediaIconName(std::string_view storedIdentity)
 {
-    for (const auto& row : MediaIconTable)
-        for (const char* t : row.texts)
-            if (t && storedIdentity.find(t) != std::string_view::npos)
-                return row.name;
-    return nullptr;
+    const MediaIcon* icon = mediaIconOf(storedIdentity);
+    return icon ? icon->name : nullptr;
 }
 
 } // namespace melodrion
