@@ -5,6 +5,8 @@
 #include "html_site_pages.h"
 #include "html_sort.h"
 #include "html_text.h"
+#include "ordered_work.h"
+#include "parts_walk.h"
 
 #include "framework/codepage.h"
 #include "framework/folder_set.h"
@@ -32,6 +34,9 @@ namespace melodrion::exchange {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The workers that make the entries' texts, beside the walks of the words and the composers.
+constexpr unsigned EntryWorkers = 4;
 
 std::string_view fieldOf(const char* e, Field f)
 {
@@ -167,6 +172,8 @@ public:
     // The name the site knows the medium's front cover by ("" for none) and whether it has a back.
     std::pair<std::string, bool> of(std::string_view identityField)
     {
+        if (m_listed && m_present.empty()) // a folder without files: no medium has a cover
+            return {std::string(), false};
         const std::string key = coverKey(identityField);
         if (key == m_lastKey)
             return {m_lastName, m_lastBack};
@@ -223,11 +230,42 @@ private:
     std::int64_t m_count = 0;
 };
 
+// The entries of a run of pieces of entries, made on a worker: each shown entry's text up to its
+// icon and cover, which the walk in Opus order adds (the covers are looked up and copied once).
+struct EntryTexts {
+    std::int32_t first = 0, last = 0;
+    std::string text;
+    struct Item {
+        std::int32_t n;
+        std::uint32_t end; // where the entry's text ends in `text`
+    };
+    std::vector<Item> items;
+};
+
+void makeEntryTexts(RecordScanner& scanner, EntryTexts& out)
+{
+    out.text.reserve(static_cast<std::size_t>(out.last - out.first + 1) * 320);
+    for (std::int32_t n = out.first; n <= out.last; ++n) {
+        const char* e = scanner.entry(n);
+        if (!shown(e))
+            continue;
+        out.text += '[';
+        appendDecimal(out.text, n);
+        for (std::size_t f = 0; f < FieldCount; ++f) {
+            out.text += ',';
+            appendJsString(out.text, fieldOf(e, static_cast<Field>(f)));
+        }
+        out.text += ',';
+        out.items.push_back({n, static_cast<std::uint32_t>(out.text.size())});
+    }
+}
+
 // The pieces of entries, written in Opus order as the walk comes to them.
 class EntryPieces {
 public:
     explicit EntryPieces(FolderSet& site) : m_site(site) {}
-    void add(std::int32_t n, const char* e, int icon, const std::pair<std::string, bool>& cover)
+    // The entry's text (made by makeEntryTexts) with its icon and cover.
+    void add(std::int32_t n, std::string_view made, int icon, const std::pair<std::string, bool>& cover)
     {
         const std::int32_t piece = (n - 1) / EntriesPerPiece;
         if (piece != m_piece) {
@@ -239,13 +277,7 @@ public:
         if (!m_first)
             m_text += ",\n";
         m_first = false;
-        m_text += '[';
-        appendDecimal(m_text, n);
-        for (std::size_t f = 0; f < FieldCount; ++f) {
-            m_text += ',';
-            appendJsString(m_text, fieldOf(e, static_cast<Field>(f)));
-        }
-        m_text += ',';
+        m_text += made;
         appendDecimal(m_text, icon);
         m_text += ",\"";
         m_text += cover.first;
@@ -575,43 +607,75 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
             media.add(record, tail);
         };
         std::int64_t lastMedia = 0;
-        for (std::int32_t n = 1; n <= count; ++n) {
-            const char* e = scanner.entry(n);
-            counter.add(e);
-            if (n == 1 || counter.running() != lastMedia) {
-                endMedium();
-                lastMedia = counter.running();
-                mediumIdentity.assign(fieldOf(e, Field::Identity));
-                mediumFirst = n;
-                mediumCount = 0;
-                mediumShown = false;
-            }
-            if (progress && (n & 4095) == 0)
-                progress->done.store(n, std::memory_order_relaxed);
-            if (!shown(e))
-                continue;
-            ++mediumCount;
-            mediumLast = n;
-            mediumShown = true;
-            ++summary.entries;
-            summary.lastOpus = n;
-            int icon = -1;
-            const std::string_view storedIdentity(e, fieldWidth(Field::Identity));
-            if (const char* iconFile = mediaIconFile(storedIdentity)) {
-                auto it = icons.find(iconFile);
-                if (it == icons.end()) {
-                    const std::string picture = readWhole(options.iconsFolder / iconFile);
-                    int index = -1;
-                    if (!picture.empty()) {
-                        site.put(std::string("icons/") + iconFile, picture);
-                        index = static_cast<int>(summary.icons.size());
-                        summary.icons.emplace_back(iconFile, mediaIconName(storedIdentity));
-                    }
-                    it = icons.emplace(iconFile, index).first;
+        // The entries' texts are made on a few workers, a run of pieces a job; the media, icons and
+        // covers are taken here in Opus order.
+        const unsigned workers = EntryWorkers;
+        ScannerPool scanners(file, workers);
+        auto make = [&](EntryTexts& job, EntryTexts& out) {
+            RecordScanner& scanner = scanners.take();
+            struct Give {
+                ScannerPool& pool;
+                RecordScanner& scanner;
+                ~Give() { pool.give(scanner); }
+            } give{scanners, scanner};
+            out.first = job.first;
+            out.last = job.last;
+            makeEntryTexts(scanner, out);
+        };
+        auto take = [&](EntryTexts& made) {
+            std::size_t item = 0, begin = 0;
+            for (std::int32_t n = made.first; n <= made.last; ++n) {
+                const char* e = scanner.entry(n);
+                counter.add(e);
+                if (n == 1 || counter.running() != lastMedia) {
+                    endMedium();
+                    lastMedia = counter.running();
+                    mediumIdentity.assign(fieldOf(e, Field::Identity));
+                    mediumFirst = n;
+                    mediumCount = 0;
+                    mediumShown = false;
                 }
-                icon = it->second;
+                if (item == made.items.size() || made.items[item].n != n)
+                    continue;
+                const std::uint32_t end = made.items[item++].end;
+                const std::string_view text(made.text.data() + begin, end - begin);
+                begin = end;
+                ++mediumCount;
+                mediumLast = n;
+                mediumShown = true;
+                ++summary.entries;
+                summary.lastOpus = n;
+                int icon = -1;
+                const std::string_view storedIdentity(e, fieldWidth(Field::Identity));
+                if (const char* iconFile = mediaIconFile(storedIdentity)) {
+                    auto it = icons.find(iconFile);
+                    if (it == icons.end()) {
+                        const std::string picture = readWhole(options.iconsFolder / iconFile);
+                        int index = -1;
+                        if (!picture.empty()) {
+                            site.put(std::string("icons/") + iconFile, picture);
+                            index = static_cast<int>(summary.icons.size());
+                            summary.icons.emplace_back(iconFile, mediaIconName(storedIdentity));
+                        }
+                        it = icons.emplace(iconFile, index).first;
+                    }
+                    icon = it->second;
+                }
+                entries.add(n, text, icon, covers.of(storedIdentity));
             }
-            entries.add(n, e, icon, covers.of(storedIdentity));
+            if (progress)
+                progress->done.store(made.last, std::memory_order_relaxed);
+        };
+        {
+            OrderedWork<EntryTexts, EntryTexts> work(workers, workers * 2, make, take);
+            constexpr std::int32_t PerJob = EntriesPerPiece * 8;
+            for (std::int32_t first = 1; first <= count; first += PerJob) {
+                EntryTexts job;
+                job.first = first;
+                job.last = count - first < PerJob ? count : first + PerJob - 1;
+                work.submit(std::move(job));
+            }
+            work.finish();
         }
         endMedium();
         entries.close();
