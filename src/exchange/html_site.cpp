@@ -302,9 +302,9 @@ private:
 // The word index: every folded word with the Opus Numbers of the entries that hold it, in word
 // order, cut into pieces of about IndexPieceBytes at word boundaries. The numbers are the
 // differences from the one before, in base 36.
-void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, const std::string& shard,
-                    SiteSummary& summary)
+void writeWordIndex(FolderSet& site, const std::vector<WordSort*>& words, std::size_t range, SiteSummary& summary)
 {
+    const std::string shard = std::to_string(range);
     // A word in a great many entries (a word of every entry's cover notes) has numbers of
     // megabytes: once they pass StreamAfter they go straight into a piece of the word's own,
     // so that memory holds no whole list.
@@ -351,41 +351,42 @@ void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, co
         if (piece.size() >= IndexPieceBytes)
             endPiece();
     };
-    ExternalSort::drainTogether(words, [&](std::string_view r) {
-        const std::string_view w = r.substr(0, r.size() - 5);
-        const std::int32_t opus = static_cast<std::int32_t>(readBigEndian(r.data() + r.size() - 4));
+    WordSort::drainRange(words, range, [&](std::string_view w, std::string_view numbers) {
         if (w != word) {
             flushWord();
             word.assign(w);
             postings.clear();
             last = 0;
-        } else if (opus == last) {
-            return; // the word twice in one entry
-        } else {
-            postings += ',';
         }
-        char digits[16];
-        int k = 0;
-        std::uint32_t d = static_cast<std::uint32_t>(opus - last);
-        do {
-            const std::uint32_t v = d % 36;
-            digits[k++] = static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
-            d /= 36;
-        } while (d > 0);
-        while (k > 0)
-            postings += digits[--k];
-        last = opus;
-        if (postings.size() >= StreamAfter) {
-            if (!streaming) {
-                endPiece(); // the words before it keep their piece
-                beginPiece();
-                streaming = site.open("data/w/" + pieceName() + ".js");
-                streaming->write(piece);
-                streaming->write(entryHead());
-                piece.clear();
+        for (std::size_t at = 0; at + 4 <= numbers.size(); at += 4) {
+            const std::int32_t opus = static_cast<std::int32_t>(readBigEndian(numbers.data() + at));
+            if (opus == last)
+                continue; // the word twice in one entry
+            if (last != 0)
+                postings += ',';
+            char digits[16];
+            int k = 0;
+            std::uint32_t d = static_cast<std::uint32_t>(opus - last);
+            do {
+                const std::uint32_t v = d % 36;
+                digits[k++] = static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
+                d /= 36;
+            } while (d > 0);
+            while (k > 0)
+                postings += digits[--k];
+            last = opus;
+            if (postings.size() >= StreamAfter) {
+                if (!streaming) {
+                    endPiece(); // the words before it keep their piece
+                    beginPiece();
+                    streaming = site.open("data/w/" + pieceName() + ".js");
+                    streaming->write(piece);
+                    streaming->write(entryHead());
+                    piece.clear();
+                }
+                streaming->write(postings);
+                postings.clear();
             }
-            streaming->write(postings);
-            postings.clear();
         }
     });
     flushWord();
@@ -557,6 +558,46 @@ void writeKinds(FolderSet& site, ExternalSort& media, SiteSummary& summary)
     endKind();
 }
 
+// Where the word index's ranges begin (all but the first): words of a sample of the catalogue,
+// runs of entries from all over it, weighed by what they cost the merge (a record for each word
+// a batch holds, and the writing of each of its entries' numbers), cut in `ranges` of about the
+// same weight. Fewer bounds when one word weighs more than a range.
+std::vector<std::string> wordRangeBounds(const RecordFile& file, std::int32_t count, int ranges)
+{
+    constexpr std::int32_t Runs = 64, RunEntries = 256;
+    constexpr std::int64_t PerWord = 24; // a word's record against one of its numbers
+    std::map<std::string, std::int64_t> seen;
+    RecordScanner scanner(file);
+    const std::int32_t runs = count / RunEntries < Runs ? std::max(1, count / RunEntries) : Runs;
+    for (std::int32_t r = 0; r < runs && count > 0; ++r) {
+        const std::int32_t first = 1 + static_cast<std::int32_t>(static_cast<std::int64_t>(count) * r / runs);
+        const std::int32_t last = std::min(count, first + RunEntries - 1);
+        for (std::int32_t n = first; n <= last; ++n) {
+            const char* e = scanner.entry(n);
+            if (!shown(e))
+                continue;
+            for (std::size_t f = 0; f < FieldCount; ++f)
+                forEachFoldedWord(fieldOf(e, static_cast<Field>(f)), [&](std::string_view w) {
+                    auto [it, added] = seen.try_emplace(std::string(w), PerWord);
+                    ++it->second;
+                });
+        }
+    }
+    std::int64_t total = 0;
+    for (const auto& [w, weight] : seen)
+        total += weight;
+    std::vector<std::string> bounds;
+    std::int64_t sum = 0;
+    for (const auto& [w, weight] : seen) {
+        // w begins the next range once the words before it hold its share.
+        if (static_cast<int>(bounds.size()) + 1 < ranges &&
+            sum >= total * static_cast<std::int64_t>(bounds.size() + 1) / ranges)
+            bounds.push_back(w);
+        sum += weight;
+    }
+    return bounds;
+}
+
 } // namespace
 
 SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progress* progress)
@@ -684,38 +725,31 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         writeKinds(site, media, summary);
     };
 
-    // The words, the most work: gathered from three parts of the catalogue at once, each part's
-    // words sorted apart by the range of their first letter (WordShards ranges, in word order),
-    // then each range merged and written on a thread of its own; the ranges' pieces follow one
-    // another in word order.
-    constexpr int WordParts = 4, WordShards = 8;
-    auto shardOf = [](std::string_view w) {
-        const auto b = static_cast<unsigned char>(w[0]);
-        // Numbers are many words (catalogue numbers, years): three ranges of their own.
-        return b < '1' ? 0 : b < '2' ? 1 : b < 'a' ? 2 : b < 'd' ? 3 : b < 'h' ? 4 : b < 'm' ? 5 : b < 's' ? 6 : 7;
-    };
-    std::vector<std::unique_ptr<ExternalSort>> wordSorts; // part k, shard j at k * WordShards + j
-    for (int k = 0; k < WordParts * WordShards; ++k)
-        wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k),
-                                                           (32u << 20) / (WordParts * WordShards)));
+    // The words, the most work: gathered from WordParts parts of the catalogue at once, each
+    // part's words sorted in ranges of words (the same for every part, in word order), then each
+    // range merged and written on a thread of its own; the ranges' pieces follow one another in
+    // word order. The ranges are cut where a sample of the catalogue's words says they hold
+    // about as much work each: a catalogue's words are far from even over their first letters.
+    constexpr int WordParts = 4, WordRanges = 8;
+    const std::vector<std::string> bounds = wordRangeBounds(file, count, WordRanges);
+    std::vector<std::unique_ptr<WordSort>> wordSorts;
+    for (int k = 0; k < WordParts; ++k)
+        wordSorts.push_back(std::make_unique<WordSort>(site, "work/words" + std::to_string(k), bounds,
+                                                       (32u << 20) / WordParts));
     auto wordsOfPart = [&](int k) {
         RecordScanner scanner(file);
-        std::string record, tail;
+        WordSort& sort = *wordSorts[static_cast<std::size_t>(k)];
         const std::int64_t first = 1 + static_cast<std::int64_t>(count) * k / WordParts;
         const std::int64_t last = static_cast<std::int64_t>(count) * (k + 1) / WordParts;
         for (std::int32_t n = static_cast<std::int32_t>(first); n <= last; ++n) {
             const char* e = scanner.entry(n);
             if (!shown(e))
                 continue;
-            tail.clear();
-            appendBigEndian(tail, static_cast<std::uint32_t>(n));
             for (std::size_t f = 0; f < FieldCount; ++f)
-                forEachFoldedWord(fieldOf(e, static_cast<Field>(f)), [&](std::string_view w) {
-                    record.assign(w);
-                    record += '\0';
-                    wordSorts[static_cast<std::size_t>(k * WordShards + shardOf(w))]->add(record, tail);
-                });
+                forEachFoldedWord(fieldOf(e, static_cast<Field>(f)),
+                                  [&](std::string_view w) { sort.add(w, static_cast<std::uint32_t>(n)); });
         }
+        sort.finish();
     };
     // Runs work(0) here and work(1..n-1) on threads; the first failure is rethrown after all ended.
     auto together = [](int n, const std::function<void(int)>& work) {
@@ -739,14 +773,14 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         if (failure)
             std::rethrow_exception(failure);
     };
-    std::vector<SiteSummary> shardParts(WordShards);
+    std::vector<SiteSummary> shardParts(bounds.size() + 1);
     auto wordIndex = [&] {
         together(WordParts, wordsOfPart);
-        together(WordShards, [&](int j) {
-            std::vector<ExternalSort*> sorts;
-            for (int k = 0; k < WordParts; ++k)
-                sorts.push_back(wordSorts[static_cast<std::size_t>(k * WordShards + j)].get());
-            writeWordIndex(site, sorts, std::to_string(j), shardParts[static_cast<std::size_t>(j)]);
+        std::vector<WordSort*> sorts;
+        for (auto& sort : wordSorts)
+            sorts.push_back(sort.get());
+        together(static_cast<int>(shardParts.size()), [&](int j) {
+            writeWordIndex(site, sorts, static_cast<std::size_t>(j), shardParts[static_cast<std::size_t>(j)]);
         });
     };
 
