@@ -231,39 +231,56 @@ private:
 };
 
 // The entries of a run of pieces of entries, made on a worker: each shown entry's text up to its
-// icon and cover, which the walk in Opus order adds (the covers are looked up and copied once).
+// icon and cover, which the walk in Opus order adds (the covers are looked up and copied once),
+// and what that walk needs of every entry, so that it reads none itself.
 struct EntryTexts {
     std::int32_t first = 0, last = 0;
-    std::string text;
+    std::string text;       // the shown entries' texts, one after the other
+    std::string identities; // every entry's stored identity
     struct Item {
-        std::int32_t n;
-        std::uint32_t end; // where the entry's text ends in `text`
+        std::uint32_t end;    // where the entry's text ends in `text` (shown entries)
+        const char* iconFile; // its medium's icon, or none
+        bool shown;
+        bool grew; // whether the media count grows at the entry (as MediaCounter counts)
     };
-    std::vector<Item> items;
+    std::vector<Item> items; // one an entry, first to last
 };
 
 void makeEntryTexts(RecordScanner& scanner, EntryTexts& out)
 {
-    out.text.reserve(static_cast<std::size_t>(out.last - out.first + 1) * 320);
+    const std::size_t width = fieldWidth(Field::Identity);
+    const auto entries = static_cast<std::size_t>(out.last - out.first + 1);
+    out.text.reserve(entries * 320);
+    out.identities.reserve(entries * width);
+    out.items.reserve(entries);
+    MediaGrowth growth{std::string()};
+    if (out.first > 1)
+        growth.prime(scanner.entry(out.first - 1));
     for (std::int32_t n = out.first; n <= out.last; ++n) {
         const char* e = scanner.entry(n);
-        if (!shown(e))
-            continue;
-        out.text += '[';
-        appendDecimal(out.text, n);
-        for (std::size_t f = 0; f < FieldCount; ++f) {
+        EntryTexts::Item item{0, nullptr, shown(e), growth(e)};
+        const std::string_view storedIdentity(e, width);
+        out.identities += storedIdentity;
+        if (item.shown) {
+            out.text += '[';
+            appendDecimal(out.text, n);
+            for (std::size_t f = 0; f < FieldCount; ++f) {
+                out.text += ',';
+                appendJsString(out.text, fieldOf(e, static_cast<Field>(f)));
+            }
             out.text += ',';
-            appendJsString(out.text, fieldOf(e, static_cast<Field>(f)));
+            item.end = static_cast<std::uint32_t>(out.text.size());
+            item.iconFile = mediaIconFile(storedIdentity);
         }
-        out.text += ',';
-        out.items.push_back({n, static_cast<std::uint32_t>(out.text.size())});
+        out.items.push_back(item);
     }
 }
 
 // The pieces of entries, written in Opus order as the walk comes to them.
 class EntryPieces {
 public:
-    explicit EntryPieces(FolderSet& site) : m_site(site) {}
+    using Put = std::function<void(std::string name, std::string text)>;
+    explicit EntryPieces(Put put) : m_put(std::move(put)) {}
     // The entry's text (made by makeEntryTexts) with its icon and cover.
     void add(std::int32_t n, std::string_view made, int icon, const std::pair<std::string, bool>& cover)
     {
@@ -288,12 +305,13 @@ public:
         if (m_piece < 0)
             return;
         m_text += "]);\n";
-        m_site.put("data/e/" + std::to_string(m_piece) + ".js", m_text);
+        m_put("data/e/" + std::to_string(m_piece) + ".js", std::move(m_text));
+        m_text.clear();
         m_piece = -1;
     }
 
 private:
-    FolderSet& m_site;
+    Put m_put;
     std::int32_t m_piece = -1;
     std::string m_text;
     bool m_first = true;
@@ -394,7 +412,7 @@ void writeWordIndex(FolderSet& site, const std::vector<WordSort*>& words, std::s
 }
 
 // The composers: one piece each with the works grouped by title, the A-Z lists, the most entries.
-void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summary)
+void writeComposers(FolderSet& site, const std::vector<ExternalSort*>& composers, SiteSummary& summary)
 {
     std::unique_ptr<FolderSet::File> file;
     std::string name, title, text;
@@ -455,7 +473,7 @@ void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summa
         appendDecimal(letterText, count);
         letterText += ']';
     };
-    composers.drain([&](std::string_view r) {
+    ExternalSort::drainTogether(composers, [&](std::string_view r) {
         const auto p = partsOf(r.substr(0, r.size() - 4), 4);
         const std::int32_t opus = static_cast<std::int32_t>(readBigEndian(r.data() + r.size() - 4));
         if (id < 0 || p[1] != name) {
@@ -619,12 +637,23 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     std::int64_t coverCount = 0;
 
     auto entriesAndMedia = [&] {
-        RecordScanner scanner(file);
         ExternalSort media(site, "work/media", 4u << 20);
         Covers covers(site, options);
-        EntryPieces entries(site);
+        // The pieces are written on threads of their own: making a file costs about as much as
+        // making its text.
+        struct PieceFile {
+            std::string name, text;
+        };
+        struct Written {};
+        OrderedWork<PieceFile, Written> writer(
+            2, 8, [&](PieceFile& piece, Written&) { site.put(piece.name, piece.text); }, [](Written&) {});
+        EntryPieces entries([&](std::string name, std::string text) {
+            writer.submit({std::move(name), std::move(text)});
+        });
         MediaCounter counter;
         std::map<std::string, int> icons;
+        const char* lastIconFile = nullptr; // the icon of the entry before, and its number
+        int lastIcon = -1;
         std::string record, tail;
         // The medium being walked: where it began and how many entries it holds.
         std::string mediumIdentity;
@@ -664,31 +693,34 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
             makeEntryTexts(scanner, out);
         };
         auto take = [&](EntryTexts& made) {
-            std::size_t item = 0, begin = 0;
+            const std::size_t width = fieldWidth(Field::Identity);
+            std::size_t begin = 0;
             for (std::int32_t n = made.first; n <= made.last; ++n) {
-                const char* e = scanner.entry(n);
-                counter.add(e);
+                const auto k = static_cast<std::size_t>(n - made.first);
+                const EntryTexts::Item& item = made.items[k];
+                const std::string_view storedIdentity(made.identities.data() + k * width, width);
+                counter.addKnown(item.grew);
                 if (n == 1 || counter.running() != lastMedia) {
                     endMedium();
                     lastMedia = counter.running();
-                    mediumIdentity.assign(fieldOf(e, Field::Identity));
+                    mediumIdentity.assign(shownText(storedIdentity));
                     mediumFirst = n;
                     mediumCount = 0;
                     mediumShown = false;
                 }
-                if (item == made.items.size() || made.items[item].n != n)
+                if (!item.shown)
                     continue;
-                const std::uint32_t end = made.items[item++].end;
-                const std::string_view text(made.text.data() + begin, end - begin);
-                begin = end;
+                const std::string_view text(made.text.data() + begin, item.end - begin);
+                begin = item.end;
                 ++mediumCount;
                 mediumLast = n;
                 mediumShown = true;
                 ++summary.entries;
                 summary.lastOpus = n;
                 int icon = -1;
-                const std::string_view storedIdentity(e, fieldWidth(Field::Identity));
-                if (const char* iconFile = mediaIconFile(storedIdentity)) {
+                if (const char* iconFile = item.iconFile; iconFile && iconFile == lastIconFile) {
+                    icon = lastIcon;
+                } else if (iconFile) {
                     auto it = icons.find(iconFile);
                     if (it == icons.end()) {
                         const std::string picture = readWhole(options.iconsFolder / iconFile);
@@ -701,6 +733,8 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
                         it = icons.emplace(iconFile, index).first;
                     }
                     icon = it->second;
+                    lastIconFile = iconFile;
+                    lastIcon = icon;
                 }
                 entries.add(n, text, icon, covers.of(storedIdentity));
             }
@@ -720,6 +754,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         }
         endMedium();
         entries.close();
+        writer.finish();
         summary.media = counter.total();
         coverCount = covers.count();
         writeKinds(site, media, summary);
@@ -730,7 +765,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     // range merged and written on a thread of its own; the ranges' pieces follow one another in
     // word order. The ranges are cut where a sample of the catalogue's words says they hold
     // about as much work each: a catalogue's words are far from even over their first letters.
-    constexpr int WordParts = 4, WordRanges = 8;
+    constexpr int WordParts = 6, WordRanges = 8, ComposerParts = 2;
     const std::vector<std::string> bounds = wordRangeBounds(file, count, WordRanges);
     std::vector<std::unique_ptr<WordSort>> wordSorts;
     for (int k = 0; k < WordParts; ++k)
@@ -785,27 +820,39 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     };
 
     auto composerPages = [&] {
-        RecordScanner scanner(file);
-        ExternalSort composers(site, "work/composers", 8u << 20);
-        std::string record, tail;
-        for (std::int32_t n = 1; n <= count; ++n) {
-            const char* e = scanner.entry(n);
-            if (!shown(e))
-                continue;
-            tail.clear();
-            appendBigEndian(tail, static_cast<std::uint32_t>(n));
-            const std::string_view composer = fieldOf(e, Field::Composer), title = fieldOf(e, Field::Title);
-            record.clear();
-            appendWeights(record, composer);
-            record += '\0';
-            appendRaw(record, composer);
-            record += '\0';
-            appendWeights(record, title);
-            record += '\0';
-            appendRaw(record, title);
-            record += '\0';
-            composers.add(record, tail);
-        }
+        // Gathered from ComposerParts parts at once (the first here), then merged together.
+        std::vector<std::unique_ptr<ExternalSort>> sorts;
+        for (int k = 0; k < ComposerParts; ++k)
+            sorts.push_back(std::make_unique<ExternalSort>(site, "work/composers" + std::to_string(k),
+                                                           (8u << 20) / ComposerParts));
+        together(ComposerParts, [&](int k) {
+            RecordScanner scanner(file);
+            ExternalSort& composers = *sorts[static_cast<std::size_t>(k)];
+            std::string record, tail;
+            const std::int64_t first = 1 + static_cast<std::int64_t>(count) * k / ComposerParts;
+            const std::int64_t last = static_cast<std::int64_t>(count) * (k + 1) / ComposerParts;
+            for (std::int32_t n = static_cast<std::int32_t>(first); n <= last; ++n) {
+                const char* e = scanner.entry(n);
+                if (!shown(e))
+                    continue;
+                tail.clear();
+                appendBigEndian(tail, static_cast<std::uint32_t>(n));
+                const std::string_view composer = fieldOf(e, Field::Composer), title = fieldOf(e, Field::Title);
+                record.clear();
+                appendWeights(record, composer);
+                record += '\0';
+                appendRaw(record, composer);
+                record += '\0';
+                appendWeights(record, title);
+                record += '\0';
+                appendRaw(record, title);
+                record += '\0';
+                composers.add(record, tail);
+            }
+        });
+        std::vector<ExternalSort*> composers;
+        for (auto& sort : sorts)
+            composers.push_back(sort.get());
         writeComposers(site, composers, composersPart);
     };
 
