@@ -743,7 +743,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         };
         {
             OrderedWork<EntryTexts, EntryTexts> work(workers, workers * 2, make, take);
-            constexpr std::int32_t PerJob = EntriesPerPiece * 8;
+            constexpr std::int32_t PerJob = EntriesPerPiece * 2;
             for (std::int32_t first = 1; first <= count; first += PerJob) {
                 EntryTexts job;
                 job.first = first;

@@ -293,7 +293,8 @@ WordSort::~WordSort()
 
 void WordSort::add(std::string_view word, std::uint32_t number)
 {
-    constexpr std::size_t PerRecord = sizeof(m_records[0]), PerKey = 64;
+    // A new word costs its node in the table, its text and its place in the list.
+    constexpr std::size_t PerRecord = sizeof(m_records[0]), PerKey = 112;
     auto it = m_keys.find(word);
     if (it == m_keys.end()) {
         if (m_used + PerKey + word.size() + PerRecord > m_budget && !m_records.empty())
