@@ -232,7 +232,7 @@ private:
 
 // The entries of a run of pieces of entries, made on a worker: each shown entry's text up to its
 // icon and cover, which the walk in Opus order adds (the covers are looked up and copied once),
-// and what that walk needs of every entry, so that it reads none itself.
+// and the identity of every entry, so that that walk reads none itself.
 struct EntryTexts {
     std::int32_t first = 0, last = 0;
     std::string text;       // the shown entries' texts, one after the other
@@ -241,7 +241,6 @@ struct EntryTexts {
         std::uint32_t end;    // where the entry's text ends in `text` (shown entries)
         const char* iconFile; // its medium's icon, or none
         bool shown;
-        bool grew; // whether the media count grows at the entry (as MediaCounter counts)
     };
     std::vector<Item> items; // one an entry, first to last
 };
@@ -253,12 +252,9 @@ void makeEntryTexts(RecordScanner& scanner, EntryTexts& out)
     out.text.reserve(entries * 320);
     out.identities.reserve(entries * width);
     out.items.reserve(entries);
-    MediaGrowth growth{std::string()};
-    if (out.first > 1)
-        growth.prime(scanner.entry(out.first - 1));
     for (std::int32_t n = out.first; n <= out.last; ++n) {
         const char* e = scanner.entry(n);
-        EntryTexts::Item item{0, nullptr, shown(e), growth(e)};
+        EntryTexts::Item item{0, nullptr, shown(e)};
         const std::string_view storedIdentity(e, width);
         out.identities += storedIdentity;
         if (item.shown) {
@@ -637,7 +633,6 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     std::int64_t coverCount = 0;
 
     auto entriesAndMedia = [&] {
-        ExternalSort media(site, "work/media", 4u << 20);
         Covers covers(site, options);
         // The pieces are written on threads of their own: making a file costs about as much as
         // making its text.
@@ -650,35 +645,11 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         EntryPieces entries([&](std::string name, std::string text) {
             writer.submit({std::move(name), std::move(text)});
         });
-        MediaCounter counter;
         std::map<std::string, int> icons;
         const char* lastIconFile = nullptr; // the icon of the entry before, and its number
         int lastIcon = -1;
-        std::string record, tail;
-        // The medium being walked: where it began and how many entries it holds.
-        std::string mediumIdentity;
-        std::int32_t mediumFirst = 0, mediumLast = 0, mediumCount = 0;
-        bool mediumShown = false;
-        auto endMedium = [&] {
-            if (mediumFirst == 0 || !mediumShown)
-                return;
-            record.clear();
-            const std::string_view id = mediumIdentity;
-            const std::string_view kind = id.substr(0, id.find(' '));
-            appendWeights(record, kind);
-            record += '\0';
-            appendRaw(record, kind);
-            record += '\0';
-            tail.clear();
-            appendBigEndian(tail, static_cast<std::uint32_t>(mediumFirst));
-            appendBigEndian(tail, static_cast<std::uint32_t>(mediumLast));
-            appendBigEndian(tail, static_cast<std::uint32_t>(mediumCount));
-            appendRaw(tail, id);
-            media.add(record, tail);
-        };
-        std::int64_t lastMedia = 0;
-        // The entries' texts are made on a few workers, a run of pieces a job; the media, icons and
-        // covers are taken here in Opus order.
+        // The entries' texts are made on a few workers, a run of pieces a job; the icons and covers
+        // are taken here in Opus order.
         const unsigned workers = EntryWorkers;
         ScannerPool scanners(file, workers);
         auto make = [&](EntryTexts& job, EntryTexts& out) {
@@ -699,22 +670,10 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
                 const auto k = static_cast<std::size_t>(n - made.first);
                 const EntryTexts::Item& item = made.items[k];
                 const std::string_view storedIdentity(made.identities.data() + k * width, width);
-                counter.addKnown(item.grew);
-                if (n == 1 || counter.running() != lastMedia) {
-                    endMedium();
-                    lastMedia = counter.running();
-                    mediumIdentity.assign(shownText(storedIdentity));
-                    mediumFirst = n;
-                    mediumCount = 0;
-                    mediumShown = false;
-                }
                 if (!item.shown)
                     continue;
                 const std::string_view text(made.text.data() + begin, item.end - begin);
                 begin = item.end;
-                ++mediumCount;
-                mediumLast = n;
-                mediumShown = true;
                 ++summary.entries;
                 summary.lastOpus = n;
                 int icon = -1;
@@ -752,11 +711,59 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
             }
             work.finish();
         }
-        endMedium();
         entries.close();
         writer.finish();
-        summary.media = counter.total();
         coverCount = covers.count();
+    };
+
+    // The media, as Media Counting delimits them, by kind: a walk of its own (little work a
+    // entry, but a sort and its pieces after it).
+    auto mediaKinds = [&] {
+        RecordScanner scanner(file);
+        ExternalSort media(site, "work/media", 4u << 20);
+        MediaCounter counter;
+        std::string record, tail;
+        // The medium being walked: where it began and how many entries it holds.
+        std::string mediumIdentity;
+        std::int32_t mediumFirst = 0, mediumLast = 0, mediumCount = 0;
+        bool mediumShown = false;
+        auto endMedium = [&] {
+            if (mediumFirst == 0 || !mediumShown)
+                return;
+            record.clear();
+            const std::string_view id = mediumIdentity;
+            const std::string_view kind = id.substr(0, id.find(' '));
+            appendWeights(record, kind);
+            record += '\0';
+            appendRaw(record, kind);
+            record += '\0';
+            tail.clear();
+            appendBigEndian(tail, static_cast<std::uint32_t>(mediumFirst));
+            appendBigEndian(tail, static_cast<std::uint32_t>(mediumLast));
+            appendBigEndian(tail, static_cast<std::uint32_t>(mediumCount));
+            appendRaw(tail, id);
+            media.add(record, tail);
+        };
+        std::int64_t lastMedia = 0;
+        for (std::int32_t n = 1; n <= count; ++n) {
+            const char* e = scanner.entry(n);
+            counter.add(e);
+            if (n == 1 || counter.running() != lastMedia) {
+                endMedium();
+                lastMedia = counter.running();
+                mediumIdentity.assign(fieldOf(e, Field::Identity));
+                mediumFirst = n;
+                mediumCount = 0;
+                mediumShown = false;
+            }
+            if (!shown(e))
+                continue;
+            ++mediumCount;
+            mediumLast = n;
+            mediumShown = true;
+        }
+        endMedium();
+        summary.media = counter.total();
         writeKinds(site, media, summary);
     };
 
@@ -859,13 +866,14 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     {
         auto words = std::async(std::launch::async, wordIndex);
         auto composers = std::async(std::launch::async, composerPages);
+        auto kinds = std::async(std::launch::async, mediaKinds);
         std::exception_ptr failure;
         try {
             entriesAndMedia();
         } catch (...) {
             failure = std::current_exception();
         }
-        for (auto* f : {&words, &composers}) {
+        for (auto* f : {&words, &composers, &kinds}) {
             try {
                 f->get();
             } catch (...) {
