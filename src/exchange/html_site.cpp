@@ -716,7 +716,7 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         coverCount = covers.count();
     };
 
-    // The media, as Media Counting delimits them, by kind: a walk of its own (little work a
+    // The media, as Media Counting delimits them, by kind: a walk of its own (little work an
     // entry, but a sort and its pieces after it).
     auto mediaKinds = [&] {
         RecordScanner scanner(file);
