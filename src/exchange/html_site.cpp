@@ -5,6 +5,8 @@
 #include "html_site_pages.h"
 #include "html_sort.h"
 #include "html_text.h"
+#include "ordered_work.h"
+#include "parts_walk.h"
 
 #include "framework/codepage.h"
 #include "framework/folder_set.h"
@@ -32,6 +34,9 @@ namespace melodrion::exchange {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The workers that make the entries' texts, beside the walks of the words and the composers.
+constexpr unsigned EntryWorkers = 4;
 
 std::string_view fieldOf(const char* e, Field f)
 {
@@ -167,6 +172,8 @@ public:
     // The name the site knows the medium's front cover by ("" for none) and whether it has a back.
     std::pair<std::string, bool> of(std::string_view identityField)
     {
+        if (m_listed && m_present.empty()) // a folder without files: no medium has a cover
+            return {std::string(), false};
         const std::string key = coverKey(identityField);
         if (key == m_lastKey)
             return {m_lastName, m_lastBack};
@@ -223,11 +230,55 @@ private:
     std::int64_t m_count = 0;
 };
 
+// The entries of a run of pieces of entries, made on a worker: each shown entry's text up to its
+// icon and cover, which the walk in Opus order adds (the covers are looked up and copied once),
+// and the identity of every entry, so that that walk reads none itself.
+struct EntryTexts {
+    std::int32_t first = 0, last = 0;
+    std::string text;       // the shown entries' texts, one after the other
+    std::string identities; // every entry's stored identity
+    struct Item {
+        std::uint32_t end;    // where the entry's text ends in `text` (shown entries)
+        const char* iconFile; // its medium's icon, or none
+        bool shown;
+    };
+    std::vector<Item> items; // one an entry, first to last
+};
+
+void makeEntryTexts(RecordScanner& scanner, EntryTexts& out)
+{
+    const std::size_t width = fieldWidth(Field::Identity);
+    const auto entries = static_cast<std::size_t>(out.last - out.first + 1);
+    out.text.reserve(entries * 320);
+    out.identities.reserve(entries * width);
+    out.items.reserve(entries);
+    for (std::int32_t n = out.first; n <= out.last; ++n) {
+        const char* e = scanner.entry(n);
+        EntryTexts::Item item{0, nullptr, shown(e)};
+        const std::string_view storedIdentity(e, width);
+        out.identities += storedIdentity;
+        if (item.shown) {
+            out.text += '[';
+            appendDecimal(out.text, n);
+            for (std::size_t f = 0; f < FieldCount; ++f) {
+                out.text += ',';
+                appendJsString(out.text, fieldOf(e, static_cast<Field>(f)));
+            }
+            out.text += ',';
+            item.end = static_cast<std::uint32_t>(out.text.size());
+            item.iconFile = mediaIconFile(storedIdentity);
+        }
+        out.items.push_back(item);
+    }
+}
+
 // The pieces of entries, written in Opus order as the walk comes to them.
 class EntryPieces {
 public:
-    explicit EntryPieces(FolderSet& site) : m_site(site) {}
-    void add(std::int32_t n, const char* e, int icon, const std::pair<std::string, bool>& cover)
+    using Put = std::function<void(std::string name, std::string text)>;
+    explicit EntryPieces(Put put) : m_put(std::move(put)) {}
+    // The entry's text (made by makeEntryTexts) with its icon and cover.
+    void add(std::int32_t n, std::string_view made, int icon, const std::pair<std::string, bool>& cover)
     {
         const std::int32_t piece = (n - 1) / EntriesPerPiece;
         if (piece != m_piece) {
@@ -239,13 +290,7 @@ public:
         if (!m_first)
             m_text += ",\n";
         m_first = false;
-        m_text += '[';
-        appendDecimal(m_text, n);
-        for (std::size_t f = 0; f < FieldCount; ++f) {
-            m_text += ',';
-            appendJsString(m_text, fieldOf(e, static_cast<Field>(f)));
-        }
-        m_text += ',';
+        m_text += made;
         appendDecimal(m_text, icon);
         m_text += ",\"";
         m_text += cover.first;
@@ -256,12 +301,13 @@ public:
         if (m_piece < 0)
             return;
         m_text += "]);\n";
-        m_site.put("data/e/" + std::to_string(m_piece) + ".js", m_text);
+        m_put("data/e/" + std::to_string(m_piece) + ".js", std::move(m_text));
+        m_text.clear();
         m_piece = -1;
     }
 
 private:
-    FolderSet& m_site;
+    Put m_put;
     std::int32_t m_piece = -1;
     std::string m_text;
     bool m_first = true;
@@ -270,9 +316,9 @@ private:
 // The word index: every folded word with the Opus Numbers of the entries that hold it, in word
 // order, cut into pieces of about IndexPieceBytes at word boundaries. The numbers are the
 // differences from the one before, in base 36.
-void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, const std::string& shard,
-                    SiteSummary& summary)
+void writeWordIndex(FolderSet& site, const std::vector<WordSort*>& words, std::size_t range, SiteSummary& summary)
 {
+    const std::string shard = std::to_string(range);
     // A word in a great many entries (a word of every entry's cover notes) has numbers of
     // megabytes: once they pass StreamAfter they go straight into a piece of the word's own,
     // so that memory holds no whole list.
@@ -319,41 +365,42 @@ void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, co
         if (piece.size() >= IndexPieceBytes)
             endPiece();
     };
-    ExternalSort::drainTogether(words, [&](std::string_view r) {
-        const std::string_view w = r.substr(0, r.size() - 5);
-        const std::int32_t opus = static_cast<std::int32_t>(readBigEndian(r.data() + r.size() - 4));
+    WordSort::drainRange(words, range, [&](std::string_view w, std::string_view numbers) {
         if (w != word) {
             flushWord();
             word.assign(w);
             postings.clear();
             last = 0;
-        } else if (opus == last) {
-            return; // the word twice in one entry
-        } else {
-            postings += ',';
         }
-        char digits[16];
-        int k = 0;
-        std::uint32_t d = static_cast<std::uint32_t>(opus - last);
-        do {
-            const std::uint32_t v = d % 36;
-            digits[k++] = static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
-            d /= 36;
-        } while (d > 0);
-        while (k > 0)
-            postings += digits[--k];
-        last = opus;
-        if (postings.size() >= StreamAfter) {
-            if (!streaming) {
-                endPiece(); // the words before it keep their piece
-                beginPiece();
-                streaming = site.open("data/w/" + pieceName() + ".js");
-                streaming->write(piece);
-                streaming->write(entryHead());
-                piece.clear();
+        for (std::size_t at = 0; at + 4 <= numbers.size(); at += 4) {
+            const std::int32_t opus = static_cast<std::int32_t>(readBigEndian(numbers.data() + at));
+            if (opus == last)
+                continue; // the word twice in one entry
+            if (last != 0)
+                postings += ',';
+            char digits[16];
+            int k = 0;
+            std::uint32_t d = static_cast<std::uint32_t>(opus - last);
+            do {
+                const std::uint32_t v = d % 36;
+                digits[k++] = static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
+                d /= 36;
+            } while (d > 0);
+            while (k > 0)
+                postings += digits[--k];
+            last = opus;
+            if (postings.size() >= StreamAfter) {
+                if (!streaming) {
+                    endPiece(); // the words before it keep their piece
+                    beginPiece();
+                    streaming = site.open("data/w/" + pieceName() + ".js");
+                    streaming->write(piece);
+                    streaming->write(entryHead());
+                    piece.clear();
+                }
+                streaming->write(postings);
+                postings.clear();
             }
-            streaming->write(postings);
-            postings.clear();
         }
     });
     flushWord();
@@ -361,7 +408,7 @@ void writeWordIndex(FolderSet& site, const std::vector<ExternalSort*>& words, co
 }
 
 // The composers: one piece each with the works grouped by title, the A-Z lists, the most entries.
-void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summary)
+void writeComposers(FolderSet& site, const std::vector<ExternalSort*>& composers, SiteSummary& summary)
 {
     std::unique_ptr<FolderSet::File> file;
     std::string name, title, text;
@@ -422,7 +469,7 @@ void writeComposers(FolderSet& site, ExternalSort& composers, SiteSummary& summa
         appendDecimal(letterText, count);
         letterText += ']';
     };
-    composers.drain([&](std::string_view r) {
+    ExternalSort::drainTogether(composers, [&](std::string_view r) {
         const auto p = partsOf(r.substr(0, r.size() - 4), 4);
         const std::int32_t opus = static_cast<std::int32_t>(readBigEndian(r.data() + r.size() - 4));
         if (id < 0 || p[1] != name) {
@@ -525,6 +572,46 @@ void writeKinds(FolderSet& site, ExternalSort& media, SiteSummary& summary)
     endKind();
 }
 
+// Where the word index's ranges begin (all but the first): words of a sample of the catalogue,
+// runs of entries from all over it, weighed by what they cost the merge (a record for each word
+// a batch holds, and the writing of each of its entries' numbers), cut in `ranges` of about the
+// same weight. Fewer bounds when one word weighs more than a range.
+std::vector<std::string> wordRangeBounds(const RecordFile& file, std::int32_t count, int ranges)
+{
+    constexpr std::int32_t Runs = 64, RunEntries = 256;
+    constexpr std::int64_t PerWord = 24; // a word's record against one of its numbers
+    std::map<std::string, std::int64_t> seen;
+    RecordScanner scanner(file);
+    const std::int32_t runs = count / RunEntries < Runs ? std::max(1, count / RunEntries) : Runs;
+    for (std::int32_t r = 0; r < runs && count > 0; ++r) {
+        const std::int32_t first = 1 + static_cast<std::int32_t>(static_cast<std::int64_t>(count) * r / runs);
+        const std::int32_t last = std::min(count, first + RunEntries - 1);
+        for (std::int32_t n = first; n <= last; ++n) {
+            const char* e = scanner.entry(n);
+            if (!shown(e))
+                continue;
+            for (std::size_t f = 0; f < FieldCount; ++f)
+                forEachFoldedWord(fieldOf(e, static_cast<Field>(f)), [&](std::string_view w) {
+                    auto [it, added] = seen.try_emplace(std::string(w), PerWord);
+                    ++it->second;
+                });
+        }
+    }
+    std::int64_t total = 0;
+    for (const auto& [w, weight] : seen)
+        total += weight;
+    std::vector<std::string> bounds;
+    std::int64_t sum = 0;
+    for (const auto& [w, weight] : seen) {
+        // w begins the next range once the words before it hold its share.
+        if (static_cast<int>(bounds.size()) + 1 < ranges &&
+            sum >= total * static_cast<std::int64_t>(bounds.size() + 1) / ranges)
+            bounds.push_back(w);
+        sum += weight;
+    }
+    return bounds;
+}
+
 } // namespace
 
 SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progress* progress)
@@ -546,12 +633,95 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
     std::int64_t coverCount = 0;
 
     auto entriesAndMedia = [&] {
+        Covers covers(site, options);
+        // The pieces are written on threads of their own: making a file costs about as much as
+        // making its text.
+        struct PieceFile {
+            std::string name, text;
+        };
+        struct Written {};
+        OrderedWork<PieceFile, Written> writer(
+            2, 8, [&](PieceFile& piece, Written&) { site.put(piece.name, piece.text); }, [](Written&) {});
+        EntryPieces entries([&](std::string name, std::string text) {
+            writer.submit({std::move(name), std::move(text)});
+        });
+        std::map<std::string, int> icons;
+        const char* lastIconFile = nullptr; // the icon of the entry before, and its number
+        int lastIcon = -1;
+        // The entries' texts are made on a few workers, a run of pieces a job; the icons and covers
+        // are taken here in Opus order.
+        const unsigned workers = EntryWorkers;
+        ScannerPool scanners(file, workers);
+        auto make = [&](EntryTexts& job, EntryTexts& out) {
+            RecordScanner& scanner = scanners.take();
+            struct Give {
+                ScannerPool& pool;
+                RecordScanner& scanner;
+                ~Give() { pool.give(scanner); }
+            } give{scanners, scanner};
+            out.first = job.first;
+            out.last = job.last;
+            makeEntryTexts(scanner, out);
+        };
+        auto take = [&](EntryTexts& made) {
+            const std::size_t width = fieldWidth(Field::Identity);
+            std::size_t begin = 0;
+            for (std::int32_t n = made.first; n <= made.last; ++n) {
+                const auto k = static_cast<std::size_t>(n - made.first);
+                const EntryTexts::Item& item = made.items[k];
+                const std::string_view storedIdentity(made.identities.data() + k * width, width);
+                if (!item.shown)
+                    continue;
+                const std::string_view text(made.text.data() + begin, item.end - begin);
+                begin = item.end;
+                ++summary.entries;
+                summary.lastOpus = n;
+                int icon = -1;
+                if (const char* iconFile = item.iconFile; iconFile && iconFile == lastIconFile) {
+                    icon = lastIcon;
+                } else if (iconFile) {
+                    auto it = icons.find(iconFile);
+                    if (it == icons.end()) {
+                        const std::string picture = readWhole(options.iconsFolder / iconFile);
+                        int index = -1;
+                        if (!picture.empty()) {
+                            site.put(std::string("icons/") + iconFile, picture);
+                            index = static_cast<int>(summary.icons.size());
+                            summary.icons.emplace_back(iconFile, mediaIconName(storedIdentity));
+                        }
+                        it = icons.emplace(iconFile, index).first;
+                    }
+                    icon = it->second;
+                    lastIconFile = iconFile;
+                    lastIcon = icon;
+                }
+                entries.add(n, text, icon, covers.of(storedIdentity));
+            }
+            if (progress)
+                progress->done.store(made.last, std::memory_order_relaxed);
+        };
+        {
+            OrderedWork<EntryTexts, EntryTexts> work(workers, workers * 2, make, take);
+            constexpr std::int32_t PerJob = EntriesPerPiece * 2;
+            for (std::int32_t first = 1; first <= count; first += PerJob) {
+                EntryTexts job;
+                job.first = first;
+                job.last = count - first < PerJob ? count : first + PerJob - 1;
+                work.submit(std::move(job));
+            }
+            work.finish();
+        }
+        entries.close();
+        writer.finish();
+        coverCount = covers.count();
+    };
+
+    // The media, as Media Counting delimits them, by kind: a walk of its own (little work an
+    // entry, but a sort and its pieces after it).
+    auto mediaKinds = [&] {
         RecordScanner scanner(file);
         ExternalSort media(site, "work/media", 4u << 20);
-        Covers covers(site, options);
-        EntryPieces entries(site);
         MediaCounter counter;
-        std::map<std::string, int> icons;
         std::string record, tail;
         // The medium being walked: where it began and how many entries it holds.
         std::string mediumIdentity;
@@ -586,72 +756,42 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
                 mediumCount = 0;
                 mediumShown = false;
             }
-            if (progress && (n & 4095) == 0)
-                progress->done.store(n, std::memory_order_relaxed);
             if (!shown(e))
                 continue;
             ++mediumCount;
             mediumLast = n;
             mediumShown = true;
-            ++summary.entries;
-            summary.lastOpus = n;
-            int icon = -1;
-            const std::string_view storedIdentity(e, fieldWidth(Field::Identity));
-            if (const char* iconFile = mediaIconFile(storedIdentity)) {
-                auto it = icons.find(iconFile);
-                if (it == icons.end()) {
-                    const std::string picture = readWhole(options.iconsFolder / iconFile);
-                    int index = -1;
-                    if (!picture.empty()) {
-                        site.put(std::string("icons/") + iconFile, picture);
-                        index = static_cast<int>(summary.icons.size());
-                        summary.icons.emplace_back(iconFile, mediaIconName(storedIdentity));
-                    }
-                    it = icons.emplace(iconFile, index).first;
-                }
-                icon = it->second;
-            }
-            entries.add(n, e, icon, covers.of(storedIdentity));
         }
         endMedium();
-        entries.close();
         summary.media = counter.total();
-        coverCount = covers.count();
         writeKinds(site, media, summary);
     };
 
-    // The words, the most work: gathered from three parts of the catalogue at once, each part's
-    // words sorted apart by the range of their first letter (WordShards ranges, in word order),
-    // then each range merged and written on a thread of its own; the ranges' pieces follow one
-    // another in word order.
-    constexpr int WordParts = 4, WordShards = 8;
-    auto shardOf = [](std::string_view w) {
-        const auto b = static_cast<unsigned char>(w[0]);
-        // Numbers are many words (catalogue numbers, years): three ranges of their own.
-        return b < '1' ? 0 : b < '2' ? 1 : b < 'a' ? 2 : b < 'd' ? 3 : b < 'h' ? 4 : b < 'm' ? 5 : b < 's' ? 6 : 7;
-    };
-    std::vector<std::unique_ptr<ExternalSort>> wordSorts; // part k, shard j at k * WordShards + j
-    for (int k = 0; k < WordParts * WordShards; ++k)
-        wordSorts.push_back(std::make_unique<ExternalSort>(site, "work/words" + std::to_string(k),
-                                                           (32u << 20) / (WordParts * WordShards)));
+    // The words, the most work: gathered from WordParts parts of the catalogue at once, each
+    // part's words sorted in ranges of words (the same for every part, in word order), then each
+    // range merged and written on a thread of its own; the ranges' pieces follow one another in
+    // word order. The ranges are cut where a sample of the catalogue's words says they hold
+    // about as much work each: a catalogue's words are far from even over their first letters.
+    constexpr int WordParts = 6, WordRanges = 8, ComposerParts = 2;
+    const std::vector<std::string> bounds = wordRangeBounds(file, count, WordRanges);
+    std::vector<std::unique_ptr<WordSort>> wordSorts;
+    for (int k = 0; k < WordParts; ++k)
+        wordSorts.push_back(std::make_unique<WordSort>(site, "work/words" + std::to_string(k), bounds,
+                                                       (32u << 20) / WordParts));
     auto wordsOfPart = [&](int k) {
         RecordScanner scanner(file);
-        std::string record, tail;
+        WordSort& sort = *wordSorts[static_cast<std::size_t>(k)];
         const std::int64_t first = 1 + static_cast<std::int64_t>(count) * k / WordParts;
         const std::int64_t last = static_cast<std::int64_t>(count) * (k + 1) / WordParts;
         for (std::int32_t n = static_cast<std::int32_t>(first); n <= last; ++n) {
             const char* e = scanner.entry(n);
             if (!shown(e))
                 continue;
-            tail.clear();
-            appendBigEndian(tail, static_cast<std::uint32_t>(n));
             for (std::size_t f = 0; f < FieldCount; ++f)
-                forEachFoldedWord(fieldOf(e, static_cast<Field>(f)), [&](std::string_view w) {
-                    record.assign(w);
-                    record += '\0';
-                    wordSorts[static_cast<std::size_t>(k * WordShards + shardOf(w))]->add(record, tail);
-                });
+                forEachFoldedWord(fieldOf(e, static_cast<Field>(f)),
+                                  [&](std::string_view w) { sort.add(w, static_cast<std::uint32_t>(n)); });
         }
+        sort.finish();
     };
     // Runs work(0) here and work(1..n-1) on threads; the first failure is rethrown after all ended.
     auto together = [](int n, const std::function<void(int)>& work) {
@@ -675,52 +815,65 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         if (failure)
             std::rethrow_exception(failure);
     };
-    std::vector<SiteSummary> shardParts(WordShards);
+    std::vector<SiteSummary> shardParts(bounds.size() + 1);
     auto wordIndex = [&] {
         together(WordParts, wordsOfPart);
-        together(WordShards, [&](int j) {
-            std::vector<ExternalSort*> sorts;
-            for (int k = 0; k < WordParts; ++k)
-                sorts.push_back(wordSorts[static_cast<std::size_t>(k * WordShards + j)].get());
-            writeWordIndex(site, sorts, std::to_string(j), shardParts[static_cast<std::size_t>(j)]);
+        std::vector<WordSort*> sorts;
+        for (auto& sort : wordSorts)
+            sorts.push_back(sort.get());
+        together(static_cast<int>(shardParts.size()), [&](int j) {
+            writeWordIndex(site, sorts, static_cast<std::size_t>(j), shardParts[static_cast<std::size_t>(j)]);
         });
     };
 
     auto composerPages = [&] {
-        RecordScanner scanner(file);
-        ExternalSort composers(site, "work/composers", 8u << 20);
-        std::string record, tail;
-        for (std::int32_t n = 1; n <= count; ++n) {
-            const char* e = scanner.entry(n);
-            if (!shown(e))
-                continue;
-            tail.clear();
-            appendBigEndian(tail, static_cast<std::uint32_t>(n));
-            const std::string_view composer = fieldOf(e, Field::Composer), title = fieldOf(e, Field::Title);
-            record.clear();
-            appendWeights(record, composer);
-            record += '\0';
-            appendRaw(record, composer);
-            record += '\0';
-            appendWeights(record, title);
-            record += '\0';
-            appendRaw(record, title);
-            record += '\0';
-            composers.add(record, tail);
-        }
+        // Gathered from ComposerParts parts at once (the first here), then merged together.
+        std::vector<std::unique_ptr<ExternalSort>> sorts;
+        for (int k = 0; k < ComposerParts; ++k)
+            sorts.push_back(std::make_unique<ExternalSort>(site, "work/composers" + std::to_string(k),
+                                                           (8u << 20) / ComposerParts));
+        together(ComposerParts, [&](int k) {
+            RecordScanner scanner(file);
+            ExternalSort& composers = *sorts[static_cast<std::size_t>(k)];
+            std::string record, tail;
+            const std::int64_t first = 1 + static_cast<std::int64_t>(count) * k / ComposerParts;
+            const std::int64_t last = static_cast<std::int64_t>(count) * (k + 1) / ComposerParts;
+            for (std::int32_t n = static_cast<std::int32_t>(first); n <= last; ++n) {
+                const char* e = scanner.entry(n);
+                if (!shown(e))
+                    continue;
+                tail.clear();
+                appendBigEndian(tail, static_cast<std::uint32_t>(n));
+                const std::string_view composer = fieldOf(e, Field::Composer), title = fieldOf(e, Field::Title);
+                record.clear();
+                appendWeights(record, composer);
+                record += '\0';
+                appendRaw(record, composer);
+                record += '\0';
+                appendWeights(record, title);
+                record += '\0';
+                appendRaw(record, title);
+                record += '\0';
+                composers.add(record, tail);
+            }
+        });
+        std::vector<ExternalSort*> composers;
+        for (auto& sort : sorts)
+            composers.push_back(sort.get());
         writeComposers(site, composers, composersPart);
     };
 
     {
         auto words = std::async(std::launch::async, wordIndex);
         auto composers = std::async(std::launch::async, composerPages);
+        auto kinds = std::async(std::launch::async, mediaKinds);
         std::exception_ptr failure;
         try {
             entriesAndMedia();
         } catch (...) {
             failure = std::current_exception();
         }
-        for (auto* f : {&words, &composers}) {
+        for (auto* f : {&words, &composers, &kinds}) {
             try {
                 f->get();
             } catch (...) {

@@ -237,6 +237,155 @@ constexpr std::size_t MaxRunsAtOnce = 64;
 
 } // namespace
 
+namespace {
+
+// Merges the runs (work files of `folder`) into `each`, more than MaxRunsAtOnce first into fewer,
+// and removes them.
+void mergeAll(FolderSet& folder, const std::string& workName, std::vector<std::string> runs,
+              const std::function<void(std::string_view)>& each)
+{
+    auto paths = [&](auto begin, auto end) {
+        std::vector<std::filesystem::path> out;
+        for (auto it = begin; it != end; ++it)
+            out.push_back(folder.prepared() / *it);
+        return out;
+    };
+    std::size_t merged = 0;
+    while (runs.size() > MaxRunsAtOnce) {
+        const std::string name = workName + ".m" + std::to_string(merged++);
+        auto file = folder.open(name);
+        std::string whole;
+        mergeRuns(paths(runs.begin(), runs.begin() + MaxRunsAtOnce), [&](std::string_view r) {
+            whole.clear();
+            appendBigEndian(whole, static_cast<std::uint32_t>(r.size()));
+            whole += r;
+            file->write(whole);
+        });
+        file->close();
+        for (auto it = runs.begin(); it != runs.begin() + MaxRunsAtOnce; ++it)
+            folder.remove(*it);
+        runs.erase(runs.begin(), runs.begin() + MaxRunsAtOnce);
+        runs.push_back(name);
+    }
+    mergeRuns(paths(runs.begin(), runs.end()), each);
+    for (const std::string& run : runs)
+        folder.remove(run);
+}
+
+} // namespace
+
+WordSort::WordSort(FolderSet& folder, std::string workName, std::vector<std::string> bounds, std::size_t budget)
+    : m_folder(folder), m_work(std::move(workName)), m_bounds(std::move(bounds)), m_budget(budget),
+      m_runs(m_bounds.size() + 1)
+{
+}
+
+WordSort::~WordSort()
+{
+    for (const auto& range : m_runs)
+        for (const std::string& run : range) {
+            try {
+                m_folder.remove(run);
+            } catch (const std::exception&) {
+            }
+        }
+}
+
+void WordSort::add(std::string_view word, std::uint32_t number)
+{
+    // A new word costs its node in the table, its text and its place in the list.
+    constexpr std::size_t PerRecord = sizeof(m_records[0]), PerKey = 112;
+    auto it = m_keys.find(word);
+    if (it == m_keys.end()) {
+        if (m_used + PerKey + word.size() + PerRecord > m_budget && !m_records.empty())
+            spill();
+        m_keyText.emplace_back(word);
+        it = m_keys.emplace(m_keyText.back(), static_cast<std::uint32_t>(m_keyText.size() - 1)).first;
+        m_used += PerKey + word.size();
+    }
+    m_records.emplace_back(it->second, number);
+    m_used += PerRecord;
+    if (m_used > m_budget)
+        spill();
+}
+
+void WordSort::spill()
+{
+    if (m_records.empty())
+        return;
+    // The distinct words in order, each word's numbers in the order they came (a counting sort).
+    std::vector<std::uint32_t> order(m_keyText.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return m_keyText[a] < m_keyText[b]; });
+    std::vector<std::uint32_t> rank(order.size()), start(order.size() + 1, 0);
+    for (std::uint32_t r = 0; r < order.size(); ++r)
+        rank[order[r]] = r;
+    for (const auto& rec : m_records)
+        ++start[rank[rec.first] + 1];
+    for (std::size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<std::uint32_t> placed(m_records.size());
+    {
+        std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+        for (std::uint32_t i = 0; i < m_records.size(); ++i)
+            placed[at[rank[m_records[i].first]]++] = m_records[i].second;
+    }
+    std::unique_ptr<FolderSet::File> file;
+    std::size_t range = 0;
+    std::string whole;
+    for (std::uint32_t r = 0; r < order.size(); ++r) {
+        const std::string& word = m_keyText[order[r]];
+        bool next = !file;
+        while (range < m_bounds.size() && word >= m_bounds[range]) {
+            ++range;
+            next = true;
+        }
+        if (next) {
+            if (file)
+                file->close();
+            const std::string name = m_work + "." + std::to_string(range) + "." + std::to_string(m_spills);
+            file = m_folder.open(name);
+            m_runs[range].push_back(name);
+        }
+        const std::uint32_t from = start[r], to = start[r + 1];
+        whole.clear();
+        appendBigEndian(whole, static_cast<std::uint32_t>(word.size() + 1 + 4 * (to - from)));
+        whole += word;
+        whole += '\0';
+        for (std::uint32_t k = from; k < to; ++k)
+            appendBigEndian(whole, placed[k]);
+        file->write(whole);
+    }
+    if (file)
+        file->close();
+    ++m_spills;
+    m_keys.clear();
+    m_keyText.clear();
+    m_records.clear();
+    m_used = 0;
+}
+
+void WordSort::drainRange(const std::vector<WordSort*>& sorts, std::size_t r,
+                          const std::function<void(std::string_view, std::string_view)>& each)
+{
+    if (sorts.empty())
+        return;
+    std::vector<std::string> runs;
+    for (WordSort* sort : sorts) {
+        if (r < sort->m_runs.size()) {
+            runs.insert(runs.end(), sort->m_runs[r].begin(), sort->m_runs[r].end());
+            sort->m_runs[r].clear();
+        }
+    }
+    // A word is never empty and holds no zero byte: the record's first zero byte ends it.
+    mergeAll(sorts.front()->m_folder, sorts.front()->m_work + ".r" + std::to_string(r), std::move(runs),
+             [&](std::string_view record) {
+                 const std::size_t z = record.find('\0');
+                 each(record.substr(0, z), record.substr(z + 1));
+             });
+}
+
 void ExternalSort::drainTogether(const std::vector<ExternalSort*>& sorts,
                                  const std::function<void(std::string_view)>& each)
 {

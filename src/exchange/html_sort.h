@@ -55,6 +55,43 @@ private:
     std::vector<std::string> m_runs; // the work files written so far
 };
 
+// The words of a part of the catalogue with the Opus Numbers of the entries that hold them,
+// sorted in bounded memory as ExternalSort sorts, for an index cut into ranges of words merged
+// apart (each on a thread of its own). A batch writes each word once, with all its numbers of the
+// batch, so that a word of every entry costs one record a batch and not one an entry; and it
+// writes each range of words into a run of its own. Range r holds the words from bounds[r - 1]
+// (from the first word for r = 0) up to before bounds[r].
+class WordSort {
+public:
+    WordSort(FolderSet& folder, std::string workName, std::vector<std::string> bounds, std::size_t budget);
+    ~WordSort();
+    WordSort(const WordSort&) = delete;
+    WordSort& operator=(const WordSort&) = delete;
+
+    void add(std::string_view word, std::uint32_t number);
+    // Writes what the batch holds: call once the part's words are all added.
+    void finish() { spill(); }
+    std::size_t ranges() const { return m_bounds.size() + 1; }
+    // Calls each(word, numbers) for the words of range r of all the sorts in word order, a word
+    // as often as batches held it, its numbers (4 bytes each, most significant first) ascending
+    // from one call to the next when the sorts' numbers are (the parts in the order of the
+    // catalogue, each adding its numbers ascending); then removes the range's work files.
+    static void drainRange(const std::vector<WordSort*>& sorts, std::size_t r,
+                           const std::function<void(std::string_view word, std::string_view numbers)>& each);
+
+private:
+    void spill();
+    FolderSet& m_folder;
+    std::string m_work;
+    std::vector<std::string> m_bounds;
+    std::size_t m_budget, m_used = 0;
+    std::deque<std::string> m_keyText;
+    std::unordered_map<std::string_view, std::uint32_t> m_keys;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_records; // key, number
+    std::vector<std::vector<std::string>> m_runs; // per range
+    std::size_t m_spills = 0;
+};
+
 // Four bytes of a number, most significant first, so that numbers sort as their records do.
 void appendBigEndian(std::string& out, std::uint32_t n);
 std::uint32_t readBigEndian(const char* p);
