@@ -224,6 +224,7 @@ void resortRecordFile(const std::filesystem::path& path, SortBy by, const Resort
         progress(ResortStage::Sorting, length, length);
 
     ReplaceBeside out(path);
+    out.output().letGoOfWrittenPages();
     constexpr std::size_t Batch = 8192; // entries a write: 3.7 MB
     std::vector<char> buffer(Batch * RecordLength);
     std::size_t held = 0;
