@@ -209,21 +209,39 @@ void resortRecordFile(const std::filesystem::path& path, SortBy by, const Resort
         for (auto& k : keys)
             k = {{}, k.entry, 1};
     std::sort(keys.begin(), keys.end());
+    // The runs of keys whose cut keys tie and whose texts may go on past the cut: their entries are
+    // read again. A key alone in its run is in its place whatever its text holds past the cut.
+    std::vector<std::pair<std::size_t, std::size_t>> ties;
     for (std::size_t first = 0; first < keys.size();) {
         std::size_t end = first + 1;
         while (end < keys.size() && sameCut(keys[first], keys[end]))
             ++end;
         bool anyLonger = false;
-        for (std::size_t i = first; i < end && !anyLonger; ++i)
+        for (std::size_t i = first; i < end && !anyLonger && end - first > 1; ++i)
             anyLonger = keys[i].longer != 0;
         if (anyLonger)
-            orderByWholeKeys(keys.data() + first, keys.data() + end, fields);
+            ties.emplace_back(first, end);
         first = end;
+    }
+    // Their entries are all over the file: asking for those of the runs ahead hides most of the
+    // waiting for memory.
+    constexpr std::size_t RunsAhead = 4;
+    auto askFor = [&](std::size_t run) {
+        if (run < ties.size())
+            for (std::size_t i = ties[run].first; i < ties[run].second; ++i)
+                fields.prefetch(keys[i].entry);
+    };
+    for (std::size_t run = 0; run < RunsAhead; ++run)
+        askFor(run);
+    for (std::size_t run = 0; run < ties.size(); ++run) {
+        askFor(run + RunsAhead);
+        orderByWholeKeys(keys.data() + ties[run].first, keys.data() + ties[run].second, fields);
     }
     if (progress)
         progress(ResortStage::Sorting, length, length);
 
     ReplaceBeside out(path);
+    out.output().letGoOfWrittenPages();
     constexpr std::size_t Batch = 8192; // entries a write: 3.7 MB
     std::vector<char> buffer(Batch * RecordLength);
     std::size_t held = 0;

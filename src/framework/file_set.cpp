@@ -225,6 +225,16 @@ void OutputFile::writeOut(const char* p, std::size_t left)
     if (!m_temporary.empty() && m_written - m_handed >= HandOnEvery) {
         ::sync_file_range(m_fd, m_handed, m_written - m_handed, SYNC_FILE_RANGE_WRITE);
         m_handed = m_written;
+        // Pages are let go a few hand-ons behind the writes, so that the disk has mostly written
+        // them already and the wait for them is short.
+        constexpr off_t InFlight = 4 * HandOnEvery;
+        if (m_letGo && m_handed - m_letGoTo >= InFlight + HandOnEvery) {
+            const off_t upTo = m_handed - InFlight;
+            ::sync_file_range(m_fd, m_letGoTo, upTo - m_letGoTo,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(m_fd, m_letGoTo, upTo - m_letGoTo, POSIX_FADV_DONTNEED);
+            m_letGoTo = upTo;
+        }
     } else if (m_temporary.empty() && m_written - m_handed >= HandOnAppendsEvery) {
         ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE); // the whole file: its offsets are the system's
         m_handed = m_written;

@@ -71,6 +71,11 @@ public:
     // Where a FileSet prepares the file, for a writer that can only be given a file's name (what it
     // writes there is synced and put in place by the set's commit like the rest); empty for appends.
     const std::filesystem::path& prepared() const { return m_temporary; }
+    // For a large prepared file that nothing reads soon after: its pages are let go as soon as they
+    // are on the disk, so that writing it reuses the same few megabytes of memory instead of taking
+    // as much fresh memory as the file is long (fresh memory costs more than the disk's writes on
+    // some machines). The file is then not in the page cache once written.
+    void letGoOfWrittenPages() { m_letGo = true; }
 
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -91,6 +96,8 @@ private:
     off_t m_kept = 0;      // appends: the length the file had before this set's uncommitted bytes
     off_t m_synced = 0;    // appends: the length as last synced (what the file held before counts as synced)
     off_t m_written = 0, m_handed = 0; // bytes written, and those handed to the disk early
+    off_t m_letGoTo = 0;    // prepared files: the bytes whose pages were let go
+    bool m_letGo = false;
     bool m_created = false; // appends: the file did not exist before
     bool m_folderPending = false; // appends: its name perhaps not yet lasting in its folder
     FileVersion m_version;  // prepared files: the complete file; appends: the file itself

@@ -101,6 +101,43 @@ TEST_F(Writes, ASetReplacesAllItsFilesTogether)
     EXPECT_EQ(names(), (std::set<std::string>{"a.doc", "b.doc"}));
 }
 
+// A large file whose pages are let go as they reach the disk comes out whole, every byte where it
+// was written; cut short by a failed write it leaves the old file as it was.
+TEST_F(Writes, AFileWhosePagesAreLetGoComesOutWholeOrNotAtAll)
+{
+    constexpr std::size_t Piece = 4 << 20, Pieces = 48; // well past the pages kept in flight
+    auto piece = [](std::size_t i) { return std::string(Piece - 1, static_cast<char>('a' + i % 26)) + '\n'; };
+    put("big.dat", "old");
+    {
+        ReplaceBeside out(at("big.dat"));
+        out.output().letGoOfWrittenPages();
+        for (std::size_t i = 0; i < Pieces; ++i)
+            out.write(piece(i).data(), Piece);
+        out.write("end", 3);
+        out.commit();
+    }
+    const std::string whole = get("big.dat");
+    ASSERT_EQ(whole.size(), Pieces * Piece + 3);
+    for (std::size_t i = 0; i < Pieces; ++i)
+        ASSERT_EQ(whole.compare(i * Piece, Piece, piece(i)), 0) << "piece " << i;
+    EXPECT_EQ(whole.substr(Pieces * Piece), "end");
+
+    put("big.dat", "old");
+    underSizeLimit(Pieces * Piece / 2, [&] {
+        ReplaceBeside out(at("big.dat"));
+        out.output().letGoOfWrittenPages();
+        EXPECT_THROW(
+            {
+                for (std::size_t i = 0; i < Pieces; ++i)
+                    out.write(piece(i).data(), Piece);
+                out.commit();
+            },
+            WriteFailure);
+    });
+    EXPECT_EQ(get("big.dat"), "old");
+    EXPECT_EQ(names(), (std::set<std::string>{"big.dat"}));
+}
+
 // Each fault fails the whole set with the file and the reason, and leaves every old file and
 // nothing else.
 struct SetFault {
