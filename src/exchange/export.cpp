@@ -92,18 +92,6 @@ void appendJsonString(std::string& out, const char* field, std::size_t length)
     out += '"';
 }
 
-void appendNumber(std::string& out, std::int64_t n)
-{
-    char digits[24];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (k > 0)
-        out += digits[--k];
-}
-
 // Appends what needs no quoting, escaping or conversion as it stands; the rest goes the long way.
 void appendField(std::string& out, const char* e, const FieldLayout& l, Format format, char sep)
 {
@@ -179,7 +167,7 @@ void appendRow(std::string& out, const char* e, std::int32_t n, Format format)
     const char sep = separatorOf(format);
     if (format == Format::Json || lines) {
         out += lines ? "{\"opus\":" : ",\n{\"opus\":";
-        appendNumber(out, n);
+        appendDecimal(out, n);
         for (std::size_t f = 0; f < FieldCount; ++f) {
             out += ",\"";
             out += kFieldNames[f];
@@ -188,7 +176,7 @@ void appendRow(std::string& out, const char* e, std::int32_t n, Format format)
         }
         out += lines ? "}\n" : "}";
     } else {
-        appendNumber(out, n);
+        appendDecimal(out, n);
         for (std::size_t f = 0; f < FieldCount; ++f) {
             out += sep;
             appendField(out, e, kFieldLayout[f], format, sep);

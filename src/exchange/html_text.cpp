@@ -74,22 +74,6 @@ void appendJsUtf8(std::string& out, std::string_view utf8)
     out += '"';
 }
 
-void appendDecimal(std::string& out, std::int64_t n)
-{
-    if (n < 0) {
-        out += '-';
-        n = -n;
-    }
-    char digits[24];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (k > 0)
-        out += digits[--k];
-}
-
 bool holdsGreek(std::string_view cp1253)
 {
     for (const char c : cp1253) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +20,6 @@ void appendHtmlUtf8(std::string& out, std::string_view utf8);
 void appendJsString(std::string& out, std::string_view cp1253);
 // UTF-8 text as such a literal.
 void appendJsUtf8(std::string& out, std::string_view utf8);
-
-void appendDecimal(std::string& out, std::int64_t n);
 
 // Whether code-page text holds a Greek letter (its element is then marked lang="el").
 bool holdsGreek(std::string_view cp1253);

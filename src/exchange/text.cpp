@@ -156,4 +156,20 @@ char32_t decodeAt(std::string_view s, std::size_t& i)
     return cp;
 }
 
+void appendDecimal(std::string& out, std::int64_t n)
+{
+    // The magnitude as unsigned, so that the smallest value has one too.
+    auto u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    if (n < 0)
+        out += '-';
+    char digits[24];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u > 0);
+    while (k > 0)
+        out += digits[--k];
+}
+
 } // namespace melodrion::exchange

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ std::string printable(std::string_view text);
 
 // Decodes the code point at i of well-formed UTF-8 and moves i past it.
 char32_t decodeAt(std::string_view utf8, std::size_t& i);
+
+// Appends the decimal digits of n (a minus sign first when it is below zero).
+void appendDecimal(std::string& out, std::int64_t n);
 
 // The text without the blanks and tabs around it.
 std::string_view trimmedOfBlanksAndTabs(std::string_view s);
