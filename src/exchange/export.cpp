@@ -209,12 +209,8 @@ std::int64_t exportCatalogue(const RecordFile& file, const ExportOptions& option
     const unsigned workers = RecordScanner::cachedShare(file) < 0.9 ? walkWorkers() : exchangeWorkers();
     ScannerPool scanners(file, workers);
     auto format1 = [&](Job& job, Rows& r) {
-        RecordScanner& scanner = scanners.take();
-        struct Give {
-            ScannerPool& pool;
-            RecordScanner& scanner;
-            ~Give() { pool.give(scanner); }
-        } give{scanners, scanner};
+        const ScannerPool::Lease lease = scanners.lease();
+        RecordScanner& scanner = *lease;
         r.text.reserve(static_cast<std::size_t>(job.last - job.first + 1) * 200);
         for (std::int32_t n = job.first; n <= job.last; ++n) {
             const char* e = scanner.entry(n);

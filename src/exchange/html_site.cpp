@@ -653,12 +653,8 @@ SiteFacts exportSite(const RecordFile& file, const SiteOptions& options, Progres
         const unsigned workers = EntryWorkers;
         ScannerPool scanners(file, workers);
         auto make = [&](EntryTexts& job, EntryTexts& out) {
-            RecordScanner& scanner = scanners.take();
-            struct Give {
-                ScannerPool& pool;
-                RecordScanner& scanner;
-                ~Give() { pool.give(scanner); }
-            } give{scanners, scanner};
+            const ScannerPool::Lease lease = scanners.lease();
+            RecordScanner& scanner = *lease;
             out.first = job.first;
             out.last = job.last;
             makeEntryTexts(scanner, out);

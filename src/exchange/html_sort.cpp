@@ -75,6 +75,36 @@ private:
     std::string_view m_current;
 };
 
+// The distinct keys in order (`order`: key indices), each key's first place in that order
+// (`start`, by rank, one more at the end) and the records placed by their key's rank, keeping their
+// order within a key (`placed`: record indices): a counting sort of a batch.
+struct KeyOrder {
+    std::vector<std::uint32_t> order, start, placed;
+};
+
+template <typename Keys, typename KeyOf>
+KeyOrder byKey(const Keys& keyText, std::size_t records, KeyOf keyOf)
+{
+    KeyOrder k;
+    k.order.resize(keyText.size());
+    for (std::uint32_t i = 0; i < k.order.size(); ++i)
+        k.order[i] = i;
+    std::sort(k.order.begin(), k.order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyText[a] < keyText[b]; });
+    std::vector<std::uint32_t> rank(k.order.size());
+    k.start.assign(k.order.size() + 1, 0);
+    for (std::uint32_t r = 0; r < k.order.size(); ++r)
+        rank[k.order[r]] = r;
+    for (std::uint32_t i = 0; i < records; ++i)
+        ++k.start[rank[keyOf(i)] + 1];
+    for (std::size_t r = 1; r < k.start.size(); ++r)
+        k.start[r] += k.start[r - 1];
+    k.placed.resize(records);
+    std::vector<std::uint32_t> at(k.start.begin(), k.start.end() - 1);
+    for (std::uint32_t i = 0; i < records; ++i)
+        k.placed[at[rank[keyOf(i)]]++] = i;
+    return k;
+}
+
 } // namespace
 
 void appendBigEndian(std::string& out, std::uint32_t n)
@@ -131,24 +161,9 @@ void ExternalSort::add(std::string_view key, std::string_view tail)
 
 void ExternalSort::sortedBatch(const std::function<void(std::string_view)>& each)
 {
-    // The distinct keys in order give each key its rank; the records are then placed by rank,
-    // keeping their order within a key (a counting sort).
-    std::vector<std::uint32_t> order(m_keyText.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return m_keyText[a] < m_keyText[b]; });
-    std::vector<std::uint32_t> rank(order.size()), start(order.size() + 1, 0);
-    for (std::uint32_t r = 0; r < order.size(); ++r)
-        rank[order[r]] = r;
-    for (const Record& rec : m_records)
-        ++start[rank[rec.key] + 1];
-    for (std::size_t r = 1; r < start.size(); ++r)
-        start[r] += start[r - 1];
-    std::vector<std::uint32_t> placed(m_records.size());
-    for (std::uint32_t i = 0; i < m_records.size(); ++i)
-        placed[start[rank[m_records[i].key]]++] = i;
+    const KeyOrder sorted = byKey(m_keyText, m_records.size(), [&](std::uint32_t i) { return m_records[i].key; });
     std::string whole;
-    for (const std::uint32_t i : placed) {
+    for (const std::uint32_t i : sorted.placed) {
         const Record& rec = m_records[i];
         const std::string& key = m_keyText[rec.key];
         whole.clear();
@@ -313,24 +328,10 @@ void WordSort::spill()
 {
     if (m_records.empty())
         return;
-    // The distinct words in order, each word's numbers in the order they came (a counting sort).
-    std::vector<std::uint32_t> order(m_keyText.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return m_keyText[a] < m_keyText[b]; });
-    std::vector<std::uint32_t> rank(order.size()), start(order.size() + 1, 0);
-    for (std::uint32_t r = 0; r < order.size(); ++r)
-        rank[order[r]] = r;
-    for (const auto& rec : m_records)
-        ++start[rank[rec.first] + 1];
-    for (std::size_t r = 1; r < start.size(); ++r)
-        start[r] += start[r - 1];
-    std::vector<std::uint32_t> placed(m_records.size());
-    {
-        std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-        for (std::uint32_t i = 0; i < m_records.size(); ++i)
-            placed[at[rank[m_records[i].first]]++] = m_records[i].second;
-    }
+    // The distinct words in order, each word's numbers in the order they came.
+    const KeyOrder sorted = byKey(m_keyText, m_records.size(), [&](std::uint32_t i) { return m_records[i].first; });
+    const std::vector<std::uint32_t>& order = sorted.order;
+    const std::vector<std::uint32_t>& start = sorted.start;
     std::unique_ptr<FolderSet::File> file;
     std::size_t range = 0;
     std::string whole;
@@ -354,7 +355,7 @@ void WordSort::spill()
         whole += word;
         whole += '\0';
         for (std::uint32_t k = from; k < to; ++k)
-            appendBigEndian(whole, placed[k]);
+            appendBigEndian(whole, m_records[sorted.placed[k]].second);
         file->write(whole);
     }
     if (file)

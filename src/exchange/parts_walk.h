@@ -26,6 +26,22 @@ public:
         for (auto& s : m_all)
             m_free.push_back(s.get());
     }
+    // A scanner borrowed for one job, given back (its blocks let go) however the job ends.
+    class Lease {
+    public:
+        explicit Lease(ScannerPool& pool) : m_pool(pool), m_scanner(pool.take()) {}
+        ~Lease() { m_pool.give(m_scanner); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        RecordScanner& operator*() const { return m_scanner; }
+
+    private:
+        ScannerPool& m_pool;
+        RecordScanner& m_scanner;
+    };
+    Lease lease() { return Lease(*this); }
+
+private:
     RecordScanner& take()
     {
         std::lock_guard lock(m_mutex);
@@ -40,7 +56,6 @@ public:
         m_free.push_back(&s);
     }
 
-private:
     std::vector<std::unique_ptr<RecordScanner>> m_all;
     std::vector<RecordScanner*> m_free;
     std::mutex m_mutex;
@@ -70,12 +85,8 @@ void walkInParts(const RecordFile& file, std::int64_t count, std::int64_t partEn
     OrderedWork<Job, Part> work(
         workers, workers * 2,
         [&](Job& job, Part& part) {
-            RecordScanner& scanner = scanners.take();
-            struct Give {
-                ScannerPool& pool;
-                RecordScanner& scanner;
-                ~Give() { pool.give(scanner); }
-            } give{scanners, scanner};
+            const ScannerPool::Lease lease = scanners.lease();
+            RecordScanner& scanner = *lease;
             scan(job.first, job.last, scanner, part);
         },
         [&](Part& part) { merge(part); });
