@@ -10,8 +10,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 
 namespace melodrion {
 
@@ -282,12 +286,65 @@ void finishOrUndoFolderSet(const FolderSetRecord& r)
 
 // ---------------------------------------------------------------------------------------------
 
-FolderSet::File::File(int fd, fs::path name) : m_fd(fd), m_name(std::move(name)) { m_buffer.reserve(FileBuffer); }
+namespace {
+
+// The old folder's file at `relative`, when a new file may take it: reached without a link on the
+// way (nothing planted in the old folder leads out of it), a file of the user's with one name.
+int openOldFile(int oldFolder, const std::string& relative, struct stat& seen)
+{
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    if (oldFolder < 0)
+        return -1;
+    open_how how{};
+    how.flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = static_cast<int>(::syscall(SYS_openat2, oldFolder, relative.c_str(), &how, sizeof how));
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() || seen.st_nlink != 1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)oldFolder;
+    (void)relative;
+    (void)seen;
+    return -1;
+#endif
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+void writeAll(int fd, const char* p, std::size_t left, const fs::path& name)
+{
+    while (left > 0) {
+        const ssize_t n = steps::write(fd, p, left, name.c_str());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(name, errno);
+        }
+        if (n == 0)
+            fail(name, ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+FolderSet::File::File(int fd, fs::path name, fs::path prepared)
+    : m_fd(fd), m_name(std::move(name)), m_prepared(std::move(prepared))
+{
+    m_buffer.reserve(FileBuffer);
+}
 
 FolderSet::File::~File()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    letGoOfOld();
 }
 
 void FolderSet::File::write(const char* bytes, std::size_t count)
@@ -304,26 +361,91 @@ void FolderSet::File::write(const char* bytes, std::size_t count)
 
 void FolderSet::File::flush()
 {
-    const char* p = m_buffer.data();
-    std::size_t left = m_buffer.size();
-    while (left > 0) {
-        const ssize_t n = steps::write(m_fd, p, left, m_name.c_str());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(m_name, errno);
+    if (m_buffer.empty())
+        return;
+    if (m_old >= 0) {
+        if (matchesOld(m_buffer.data(), m_buffer.size())) {
+            m_matched += static_cast<off_t>(m_buffer.size());
+            m_buffer.clear();
+            return;
         }
-        if (n == 0)
-            fail(m_name, ENOSPC);
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        writeMatchedPart();
     }
+    writeAll(m_fd, m_buffer.data(), m_buffer.size(), m_name);
     m_buffer.clear();
+}
+
+// Whether the old file holds these bytes next.
+bool FolderSet::File::matchesOld(const char* bytes, std::size_t count)
+{
+    m_oldBytes.resize(count);
+    for (std::size_t got = 0; got < count;) {
+        const ssize_t n = ::pread(m_old, m_oldBytes.data() + got, count - got, m_matched + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return std::memcmp(m_oldBytes.data(), bytes, count) == 0;
+}
+
+// The new file parts from the old one: the bytes held back so far are written after all, read
+// from the old file (they are the same).
+void FolderSet::File::writeMatchedPart()
+{
+    for (off_t at = 0; at < m_matched;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(m_matched - at, FileBuffer));
+        m_oldBytes.resize(want);
+        const ssize_t n = ::pread(m_old, m_oldBytes.data(), want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : EIO;
+            letGoOfOld();
+            throw WriteFailure(m_name, "the file it was being compared with could not be read (" +
+                                           std::string(std::strerror(err)) + ")");
+        }
+        writeAll(m_fd, m_oldBytes.data(), static_cast<std::size_t>(n), m_name);
+        at += n;
+    }
+    letGoOfOld();
+}
+
+// The old file takes the new file's name in the prepared folder, when it is still the whole of
+// what the new file holds and the file that was compared (nothing changed it since).
+bool FolderSet::File::takeOld()
+{
+    struct stat now {};
+    if (::fstat(m_old, &now) != 0 || now.st_size != m_matched || !sameTime(now.st_mtim, m_oldSeen.st_mtim) ||
+        !sameTime(now.st_ctim, m_oldSeen.st_ctim))
+        return false;
+    fs::path taking = m_prepared;
+    taking += ".taken";
+    if (steps::link(m_oldPath.c_str(), taking.c_str()) != 0)
+        return false;
+    struct stat linked {};
+    if (::lstat(taking.c_str(), &linked) != 0 || linked.st_dev != m_oldSeen.st_dev ||
+        linked.st_ino != m_oldSeen.st_ino || steps::rename(taking.c_str(), m_prepared.c_str()) != 0) {
+        steps::unlink(taking.c_str());
+        return false;
+    }
+    letGoOfOld();
+    return true;
+}
+
+void FolderSet::File::letGoOfOld()
+{
+    if (m_old >= 0)
+        ::close(m_old);
+    m_old = -1;
 }
 
 void FolderSet::File::close()
 {
     flush();
+    if (m_old >= 0 && !takeOld())
+        writeMatchedPart();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
@@ -396,6 +518,16 @@ FolderSet::FolderSet(const fs::path& named)
         m_record->append(item);
         m_record->sync();
     }
+    // The old folder, held open so that the files compared are in that folder whatever is renamed
+    // meanwhile: only a folder of ours, owned by the user.
+    if (hasMark(m_target)) {
+        const int d = ::open(m_target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat ds {};
+        if (d >= 0 && ::fstat(d, &ds) == 0 && ds.st_uid == ::geteuid())
+            m_oldFolder = d;
+        else if (d >= 0)
+            ::close(d);
+    }
 }
 
 // The record goes once nothing it names is left to finish or undo.
@@ -410,8 +542,16 @@ void FolderSet::forget(bool tidy)
 
 FolderSet::~FolderSet() { abandon(); }
 
+void FolderSet::closeOldFolder()
+{
+    if (m_oldFolder >= 0)
+        ::close(m_oldFolder);
+    m_oldFolder = -1;
+}
+
 void FolderSet::abandon()
 {
+    closeOldFolder();
     if (m_markFd >= 0) {
         ::close(m_markFd);
         m_markFd = -1;
@@ -432,7 +572,18 @@ std::unique_ptr<FolderSet::File> FolderSet::open(const std::string& relative)
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         fail(m_target / relative, errno);
-    return std::unique_ptr<File>(new File(fd, m_target / relative));
+    auto file = std::unique_ptr<File>(new File(fd, m_target / relative, p));
+    struct stat seen {}, mine {};
+    const int old = openOldFile(m_oldFolder, relative, seen);
+    if (old >= 0 && ::fstat(fd, &mine) == 0 && mine.st_dev == seen.st_dev &&
+        (mine.st_mode & 07777) == (seen.st_mode & 07777)) {
+        file->m_old = old;
+        file->m_oldSeen = seen;
+        file->m_oldPath = m_target / relative;
+    } else if (old >= 0) {
+        ::close(old);
+    }
+    return file;
 }
 
 void FolderSet::put(const std::string& relative, std::string_view content)
@@ -518,6 +669,7 @@ void FolderSet::commit()
     }
     // The old folder, now at the prepared name, goes; the new one is already in place whatever
     // happens to this removal (a later run clears what is left of it).
+    closeOldFolder();
     if (m_markFd >= 0) {
         ::close(m_markFd);
         m_markFd = -1;

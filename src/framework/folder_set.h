@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -35,7 +36,12 @@ public:
     FolderSet(const FolderSet&) = delete;
     FolderSet& operator=(const FolderSet&) = delete;
 
-    // One file of the new folder, written through a buffer; every write is checked.
+    // One file of the new folder, written through a buffer; every write is checked. A file that
+    // comes out byte for byte as the old folder's file of the same name (and that file is the
+    // user's own, with one name and the same permissions) is not written at all: the old file
+    // itself takes the new folder's name. Re-exporting a site whose pieces mostly did not change
+    // then writes, syncs and frees only the pieces that did, and a copy on a web host sees the
+    // unchanged files with their old times.
     class File {
     public:
         void write(const char* bytes, std::size_t count);
@@ -47,11 +53,22 @@ public:
 
     private:
         friend class FolderSet;
-        File(int fd, std::filesystem::path name);
+        File(int fd, std::filesystem::path name, std::filesystem::path prepared);
         void flush();
+        bool matchesOld(const char* bytes, std::size_t count);
+        void writeMatchedPart();
+        bool takeOld();
+        void letGoOfOld();
         int m_fd;
-        std::filesystem::path m_name;
+        std::filesystem::path m_name, m_prepared;
         std::string m_buffer;
+        // The old folder's file while every byte so far is the same as its own: those bytes are
+        // held back, not written (m_matched of them).
+        int m_old = -1;
+        std::filesystem::path m_oldPath;
+        struct stat m_oldSeen {};
+        off_t m_matched = 0;
+        std::string m_oldBytes;
     };
 
     // Starts the file at `relative` (its folders must have been made). Close it before the commit.
@@ -73,10 +90,12 @@ public:
 
 private:
     void forget(bool tidy);
+    void closeOldFolder();
     std::filesystem::path m_target, m_prepared;
     std::unique_ptr<WriteRecord> m_record; // what the next start finishes or undoes after a kill
     bool m_keepRecord = false; // the old folder is still at a name the record names, to be put back
     std::vector<std::filesystem::path> m_folders; // made in the prepared folder, synced at the commit
+    int m_oldFolder = -1; // the old folder, when it is one of ours whose files a new one may take
     int m_markFd = -1; // the prepared folder's mark, locked while this run owns it
     bool m_committed = false;
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace melodrion;
 using namespace melodrion::testing;
@@ -266,6 +267,83 @@ TEST_F(SiteExportTest, AFailedWriteLeavesTheOldSite)
         EXPECT_EQ(treeOf(path("site")), m_old) << prefix;
         EXPECT_FALSE(exists("site.part")) << prefix;
     }
+}
+
+namespace {
+
+ino_t inodeOf(const fs::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// A re-export keeps every file that comes out the same: the old file itself (its inode, its time)
+// takes its name in the new site, which is byte for byte what an export into a new folder writes.
+// Only a file of the user's with one name, reached without a link and with the same permissions,
+// is taken; any other is written anew, and whatever it led to is left as it was.
+TEST_F(SiteExportTest, AReExportKeepsOnlyTheUsersOwnUnchangedFiles)
+{
+    ASSERT_EQ(tool("export --format html -o site --covers none").status, 0);
+    ASSERT_EQ(treeOf(path("site")), m_new);
+    std::map<std::string, ino_t> first;
+    for (const auto& [name, bytes] : m_new)
+        if (name != ".melodrion-folder") // each run's own mark
+            first[name] = inodeOf(path("site") / name);
+    ASSERT_EQ(tool("export --format html -o site --covers none").status, 0);
+    EXPECT_EQ(treeOf(path("site")), m_new);
+    for (const auto& [name, ino] : first)
+        EXPECT_EQ(inodeOf(path("site") / name), ino) << name << " was written again";
+
+    // Files that must not be taken, however equal their bytes.
+    const fs::path site = path("site");
+    fs::create_hard_link(site / "site.css", path("elsewhere.css")); // a second name
+    writeFile("outside/index.html", m_new.at("index.html"));         // a link to a file outside
+    fs::remove(site / "index.html");
+    fs::create_symlink(path("outside/index.html"), site / "index.html");
+    fs::create_directories(path("outside"));                          // a folder on the way is a link
+    fs::copy(site / "data/e", path("outside/e"), fs::copy_options::recursive);
+    fs::remove_all(site / "data/e");
+    fs::create_directory_symlink(path("outside/e"), site / "data/e");
+    fs::permissions(site / "site.js", fs::perms::owner_read | fs::perms::owner_write); // other permissions
+    {
+        std::ofstream changed(site / "data/site.js", std::ios::app);
+        changed << "// changed";
+    }
+    const bool asRoot = ::geteuid() == 0; // another user's file, where the test may make one
+    if (asRoot) {
+        ASSERT_EQ(::chown((site / "composer.html").c_str(), 65534, 65534), 0);
+    }
+    const ino_t othersWas = inodeOf(site / "composer.html");
+    const ino_t cssWas = inodeOf(path("elsewhere.css")), outsideWas = inodeOf(path("outside/index.html")),
+                jsWas = inodeOf(site / "site.js"), dataWas = inodeOf(site / "data/site.js");
+    std::map<std::string, ino_t> outsideE;
+    for (const auto& [name, bytes] : treeOf(path("outside/e")))
+        outsideE[name] = inodeOf(path("outside/e") / name);
+    ASSERT_FALSE(outsideE.empty());
+
+    const auto r = tool("export --format html -o site --covers none");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(treeOf(site), m_new);
+    EXPECT_NE(inodeOf(site / "site.css"), cssWas);
+    EXPECT_EQ(readFile("elsewhere.css"), m_new.at("site.css"));
+    EXPECT_EQ(fs::hard_link_count(path("elsewhere.css")), 1u);
+    EXPECT_FALSE(fs::is_symlink(site / "index.html"));
+    EXPECT_NE(inodeOf(site / "index.html"), outsideWas);
+    EXPECT_EQ(readFile("outside/index.html"), m_new.at("index.html"));
+    EXPECT_FALSE(fs::is_symlink(site / "data/e"));
+    for (const auto& [name, ino] : outsideE) {
+        EXPECT_NE(inodeOf(site / "data/e" / name), ino) << name;
+        EXPECT_EQ(inodeOf(path("outside/e") / name), ino) << name;
+    }
+    EXPECT_NE(inodeOf(site / "site.js"), jsWas);
+    EXPECT_NE(inodeOf(site / "data/site.js"), dataWas);
+    if (asRoot) {
+        EXPECT_NE(inodeOf(site / "composer.html"), othersWas);
+    }
+    for (const char* kept : {"composers.html", "media.html"})
+        EXPECT_EQ(inodeOf(site / kept), first.at(kept)) << kept;
 }
 
 // A folder the export did not write is never emptied: one holding other files, a file where the
