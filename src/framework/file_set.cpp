@@ -171,6 +171,8 @@ OutputFile::~OutputFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 void OutputFile::write(const char* bytes, std::size_t count)
@@ -281,6 +283,10 @@ void OutputFile::closeChecked()
     if (steps::fsync(m_fd, m_target.c_str()) != 0 && errno != EINVAL && errno != EROFS)
         fail(m_target, errno);
     m_version = FileVersion::ofOpen(m_fd);
+    // The lock stays on the prepared file until it is in place: between its close and its rename
+    // another run settling a killed run's record of the same name must not take it for that one's.
+    if (!m_temporary.empty() && m_lockFd < 0)
+        m_lockFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

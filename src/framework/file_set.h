@@ -91,6 +91,7 @@ private:
     std::filesystem::path m_target; // the name the user knows
     std::filesystem::path m_temporary; // where a FileSet prepares it; empty for appends
     int m_fd = -1;
+    int m_lockFd = -1; // prepared files: holds the run's lock from the close until the file is in place
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0, m_held = 0;
     off_t m_kept = 0;      // appends: the length the file had before this set's uncommitted bytes

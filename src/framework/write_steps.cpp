@@ -21,7 +21,7 @@ namespace melodrion::steps {
 namespace {
 
 struct Seam {
-    enum class Mode { None, Kill, Fail, Cut } mode = Mode::None;
+    enum class Mode { None, Kill, Fail, Cut, Stop } mode = Mode::None;
     long at = 0;
     int log = -1;
     bool noExchange = false;
@@ -42,7 +42,11 @@ struct Seam {
             const auto colon = s.find(':');
             if (colon != std::string::npos) {
                 const std::string kind = s.substr(0, colon);
-                mode = kind == "kill" ? Mode::Kill : kind == "fail" ? Mode::Fail : kind == "cut" ? Mode::Cut : Mode::None;
+                mode = kind == "kill"   ? Mode::Kill
+                       : kind == "fail" ? Mode::Fail
+                       : kind == "cut"  ? Mode::Cut
+                       : kind == "stop" ? Mode::Stop
+                                        : Mode::None;
                 at = std::strtol(s.c_str() + colon + 1, nullptr, 10);
                 static bool modelled = false;
                 if (mode == Mode::Cut && !modelled) {
@@ -82,6 +86,9 @@ bool take(const char* what, const char* path)
     }
     if (n == s.at && s.mode == Seam::Mode::Cut)
         power_cut::cut();
+    // Stopped before the step, for a test to look at what the disk and the locks hold then.
+    if (n == s.at && s.mode == Seam::Mode::Stop)
+        ::raise(SIGSTOP);
     if (n == s.at && s.mode == Seam::Mode::Fail) {
         errno = EIO;
         return false;

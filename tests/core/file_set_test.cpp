@@ -460,6 +460,59 @@ TEST_F(Writes, ASecondLiveRunOfTheSameFileIsRefused)
     EXPECT_EQ(get("a.doc"), "first");
 }
 
+// A prepared file is its run's until it is in place: a start settling a killed run's record that
+// names the same prepared file (a printout named after the same second, say) finds it held even
+// between its close and its rename, and leaves it.
+TEST_F(Writes, APreparedFileStaysHeldUntilItIsInPlace)
+{
+    put("a.doc", "old");
+    const fs::path log = m_state / "steps.log";
+    ::setenv("MELODRION_WRITE_STEPS", log.c_str(), 1);
+    steps::rearm();
+    {
+        ReplaceBeside out(at("a.doc"));
+        out.write("new", 3);
+        out.commit();
+    }
+    ::unsetenv("MELODRION_WRITE_STEPS");
+    steps::rearm();
+    long renameAt = 0;
+    {
+        std::ifstream in(log);
+        std::string line;
+        for (long n = 1; renameAt == 0 && std::getline(in, line); ++n)
+            if (line.find(" rename ") != std::string::npos && line.size() >= 5 &&
+                line.compare(line.size() - 5, 5, "a.doc") == 0)
+                renameAt = n;
+    }
+    ASSERT_GT(renameAt, 0);
+    put("a.doc", "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("MELODRION_WRITE_FAULT", ("stop:" + std::to_string(renameAt)).c_str(), 1);
+        steps::rearm();
+        ReplaceBeside out(at("a.doc"));
+        out.write("newer", 5);
+        out.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const int fd = ::open(at("a.doc.part").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << "the prepared file is there at its rename";
+    if (fd >= 0) {
+        EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the prepared file is not held at its rename";
+        ::close(fd);
+    }
+    ::kill(child, SIGCONT);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(get("a.doc"), "newer");
+    EXPECT_EQ(names(), std::set<std::string>{"a.doc"});
+}
+
 TEST_F(Writes, AnAppendThatFailsCutsEveryFileBack)
 {
     put("long.doc", "page 1\r\n");
