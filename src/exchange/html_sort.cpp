@@ -107,6 +107,60 @@ KeyOrder byKey(const Keys& keyText, std::size_t records, KeyOf keyOf)
 
 } // namespace
 
+std::uint32_t BatchKeys::find(std::string_view key, std::size_t hash) const
+{
+    if (m_slots.empty())
+        return None;
+    const std::size_t mask = m_slots.size() - 1;
+    const auto h = static_cast<std::uint32_t>(hash);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = m_slots[at];
+        if (slot == 0)
+            return None;
+        if (m_hash[slot - 1] == h && (*this)[slot - 1] == key)
+            return slot - 1;
+    }
+}
+
+std::uint32_t BatchKeys::insert(std::string_view key, std::size_t hash)
+{
+    // At most half full, so that a look-up ends soon at an empty slot.
+    if ((size() + 1) * 2 > m_slots.size())
+        grow();
+    const auto number = static_cast<std::uint32_t>(size());
+    m_text.append(key);
+    m_start.push_back(static_cast<std::uint32_t>(m_text.size()));
+    m_hash.push_back(static_cast<std::uint32_t>(hash));
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_slots[at] != 0)
+        at = (at + 1) & mask;
+    m_slots[at] = number + 1;
+    return number;
+}
+
+void BatchKeys::grow()
+{
+    // The stored hashes are the low 32 bits, enough to place a key in a table of up to 2^32 slots.
+    std::vector<std::uint32_t> slots(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t i = 0; i < size(); ++i) {
+        std::size_t at = m_hash[i] & mask;
+        while (slots[at] != 0)
+            at = (at + 1) & mask;
+        slots[at] = i + 1;
+    }
+    m_slots = std::move(slots);
+}
+
+void BatchKeys::clear()
+{
+    m_text.clear();
+    m_start.assign(1, 0);
+    m_hash.clear();
+    std::fill(m_slots.begin(), m_slots.end(), 0u); // the table keeps its size for the next batch
+}
+
 void appendBigEndian(std::string& out, std::uint32_t n)
 {
     const char b[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
@@ -139,33 +193,32 @@ void ExternalSort::add(std::string_view key, std::string_view tail)
 {
     // What a record costs: its place in the list, its tail, and for a new key the key with its
     // place in the table.
-    constexpr std::size_t PerRecord = sizeof(Record), PerKey = 64;
-    auto it = m_keys.find(key);
-    if (it == m_keys.end()) {
+    constexpr std::size_t PerRecord = sizeof(Record), PerKey = BatchKeys::PerKey;
+    const std::size_t hash = BatchKeys::hashOf(key);
+    std::uint32_t number = m_keys.find(key, hash);
+    if (number == BatchKeys::None) {
         if (m_used + PerKey + key.size() + PerRecord + tail.size() > m_budget && !m_records.empty()) {
             spill();
         }
-        m_keyText.emplace_back(key);
-        it = m_keys.emplace(m_keyText.back(), static_cast<std::uint32_t>(m_keyText.size() - 1)).first;
+        number = m_keys.insert(key, hash);
         m_used += PerKey + key.size();
     } else if (m_used + PerRecord + tail.size() > m_budget) {
         spill();
-        m_keyText.emplace_back(key);
-        it = m_keys.emplace(m_keyText.back(), 0u).first;
+        number = m_keys.insert(key, hash);
         m_used += PerKey + key.size();
     }
-    m_records.push_back({it->second, static_cast<std::uint32_t>(m_tails.size()), static_cast<std::uint32_t>(tail.size())});
+    m_records.push_back({number, static_cast<std::uint32_t>(m_tails.size()), static_cast<std::uint32_t>(tail.size())});
     m_tails.append(tail);
     m_used += PerRecord + tail.size();
 }
 
 void ExternalSort::sortedBatch(const std::function<void(std::string_view)>& each)
 {
-    const KeyOrder sorted = byKey(m_keyText, m_records.size(), [&](std::uint32_t i) { return m_records[i].key; });
+    const KeyOrder sorted = byKey(m_keys, m_records.size(), [&](std::uint32_t i) { return m_records[i].key; });
     std::string whole;
     for (const std::uint32_t i : sorted.placed) {
         const Record& rec = m_records[i];
-        const std::string& key = m_keyText[rec.key];
+        const std::string_view key = m_keys[rec.key];
         whole.clear();
         appendBigEndian(whole, static_cast<std::uint32_t>(key.size() + rec.tailLength));
         whole += key;
@@ -173,7 +226,6 @@ void ExternalSort::sortedBatch(const std::function<void(std::string_view)>& each
         each(whole);
     }
     m_keys.clear();
-    m_keyText.clear();
     m_tails.clear();
     m_records.clear();
     m_used = 0;
@@ -308,17 +360,17 @@ WordSort::~WordSort()
 
 void WordSort::add(std::string_view word, std::uint32_t number)
 {
-    // A new word costs its node in the table, its text and its place in the list.
-    constexpr std::size_t PerRecord = sizeof(m_records[0]), PerKey = 112;
-    auto it = m_keys.find(word);
-    if (it == m_keys.end()) {
+    // A new word costs its place in the table, its text and its place in the list.
+    constexpr std::size_t PerRecord = sizeof(m_records[0]), PerKey = BatchKeys::PerKey;
+    const std::size_t hash = BatchKeys::hashOf(word);
+    std::uint32_t key = m_keys.find(word, hash);
+    if (key == BatchKeys::None) {
         if (m_used + PerKey + word.size() + PerRecord > m_budget && !m_records.empty())
             spill();
-        m_keyText.emplace_back(word);
-        it = m_keys.emplace(m_keyText.back(), static_cast<std::uint32_t>(m_keyText.size() - 1)).first;
+        key = m_keys.insert(word, hash);
         m_used += PerKey + word.size();
     }
-    m_records.emplace_back(it->second, number);
+    m_records.emplace_back(key, number);
     m_used += PerRecord;
     if (m_used > m_budget)
         spill();
@@ -329,14 +381,14 @@ void WordSort::spill()
     if (m_records.empty())
         return;
     // The distinct words in order, each word's numbers in the order they came.
-    const KeyOrder sorted = byKey(m_keyText, m_records.size(), [&](std::uint32_t i) { return m_records[i].first; });
+    const KeyOrder sorted = byKey(m_keys, m_records.size(), [&](std::uint32_t i) { return m_records[i].first; });
     const std::vector<std::uint32_t>& order = sorted.order;
     const std::vector<std::uint32_t>& start = sorted.start;
     std::unique_ptr<FolderSet::File> file;
     std::size_t range = 0;
     std::string whole;
     for (std::uint32_t r = 0; r < order.size(); ++r) {
-        const std::string& word = m_keyText[order[r]];
+        const std::string_view word = m_keys[order[r]];
         bool next = !file;
         while (range < m_bounds.size() && word >= m_bounds[range]) {
             ++range;
@@ -362,7 +414,6 @@ void WordSort::spill()
         file->close();
     ++m_spills;
     m_keys.clear();
-    m_keyText.clear();
     m_records.clear();
     m_used = 0;
 }

@@ -4,14 +4,41 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace melodrion::exchange {
+
+// The distinct keys of a sort's batch, each kept once and numbered in the order it came: their
+// texts in one buffer and a table of open addressing over them, so that a key costs no
+// allocation of its own and a look-up mostly compares a stored hash, not text.
+class BatchKeys {
+public:
+    static constexpr std::uint32_t None = 0xffffffffu;
+    // What a key costs beside its text: its start, its hash and its share of the table.
+    static constexpr std::size_t PerKey = 64;
+
+    static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+    // The key's number, or None.
+    std::uint32_t find(std::string_view key, std::size_t hash) const;
+    // Adds a key not yet held; its number.
+    std::uint32_t insert(std::string_view key, std::size_t hash);
+    std::string_view operator[](std::uint32_t i) const
+    {
+        return std::string_view(m_text.data() + m_start[i], m_start[i + 1] - m_start[i]);
+    }
+    std::size_t size() const { return m_start.size() - 1; }
+    void clear();
+
+private:
+    void grow();
+    std::string m_text;
+    std::vector<std::uint32_t> m_start{0}; // key i is m_text[m_start[i], m_start[i + 1])
+    std::vector<std::uint32_t> m_hash;     // the low bits of each key's hash
+    std::vector<std::uint32_t> m_slots;    // key number + 1, 0 for none; a power of two long
+};
 
 // Sorts records in bounded memory: they are gathered up to a budget, sorted and written as runs
 // into work files of a folder being prepared, then merged, so that a catalogue of any size is sorted
@@ -48,8 +75,7 @@ private:
     std::string m_work;
     std::size_t m_budget;
     std::size_t m_used = 0;
-    std::deque<std::string> m_keyText;                       // the distinct keys of the batch
-    std::unordered_map<std::string_view, std::uint32_t> m_keys; // key -> its number
+    BatchKeys m_keys; // the distinct keys of the batch
     std::string m_tails;
     std::vector<Record> m_records;
     std::vector<std::string> m_runs; // the work files written so far
@@ -85,8 +111,7 @@ private:
     std::string m_work;
     std::vector<std::string> m_bounds;
     std::size_t m_budget, m_used = 0;
-    std::deque<std::string> m_keyText;
-    std::unordered_map<std::string_view, std::uint32_t> m_keys;
+    BatchKeys m_keys;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_records; // key, number
     std::vector<std::vector<std::string>> m_runs; // per range
     std::size_t m_spills = 0;
