@@ -409,16 +409,27 @@ void FolderSet::File::writeMatchedPart()
         writeAll(m_fd, m_oldBytes.data(), static_cast<std::size_t>(n), m_name);
         at += n;
     }
+    // The part copied is the part compared only while nothing has written to the old file since.
+    const bool unchanged = oldUnchanged();
     letGoOfOld();
+    if (!unchanged)
+        throw WriteFailure(m_name, "the old site's file of that name changed while it was compared; nothing of the "
+                                   "new site is in place (export again)");
+}
+
+// Its length and the time of its last write as when it was opened (a link of our own changes
+// its other time).
+bool FolderSet::File::oldUnchanged() const
+{
+    struct stat now {};
+    return ::fstat(m_old, &now) == 0 && now.st_size == m_oldSeen.st_size && sameTime(now.st_mtim, m_oldSeen.st_mtim);
 }
 
 // The old file takes the new file's name in the prepared folder, when it is still the whole of
 // what the new file holds and the file that was compared (nothing changed it since).
 bool FolderSet::File::takeOld()
 {
-    struct stat now {};
-    if (::fstat(m_old, &now) != 0 || now.st_size != m_matched || !sameTime(now.st_mtim, m_oldSeen.st_mtim) ||
-        !sameTime(now.st_ctim, m_oldSeen.st_ctim))
+    if (m_oldSeen.st_size != m_matched || !oldUnchanged())
         return false;
     fs::path taking = m_prepared;
     taking += ".taken";
@@ -426,7 +437,8 @@ bool FolderSet::File::takeOld()
         return false;
     struct stat linked {};
     if (::lstat(taking.c_str(), &linked) != 0 || linked.st_dev != m_oldSeen.st_dev ||
-        linked.st_ino != m_oldSeen.st_ino || steps::rename(taking.c_str(), m_prepared.c_str()) != 0) {
+        linked.st_ino != m_oldSeen.st_ino || !oldUnchanged() ||
+        steps::rename(taking.c_str(), m_prepared.c_str()) != 0) {
         steps::unlink(taking.c_str());
         return false;
     }

@@ -58,6 +58,7 @@ public:
         bool matchesOld(const char* bytes, std::size_t count);
         void writeMatchedPart();
         bool takeOld();
+        bool oldUnchanged() const;
         void letGoOfOld();
         int m_fd;
         std::filesystem::path m_name, m_prepared;

@@ -1,4 +1,5 @@
 #include "framework/file_set.h"
+#include "framework/folder_set.h"
 #include "framework/text_files.h"
 #include "framework/write_records.h"
 #include "framework/write_steps.h"
@@ -511,6 +512,57 @@ TEST_F(Writes, APreparedFileStaysHeldUntilItIsInPlace)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(get("a.doc"), "newer");
     EXPECT_EQ(names(), std::set<std::string>{"a.doc"});
+}
+
+namespace {
+
+// Marks a file as written to now, whatever the clock's grain: its time of last write an hour back.
+void writtenSince(const fs::path& file)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+// A folder set that keeps an old file coming out the same never puts bytes in the new folder that
+// changed after they were compared: an old file written to during its comparison fails the set
+// (the old folder stays whole), and nothing written to is ever taken.
+TEST_F(Writes, AFolderSetKeepsAnOldFileOnlyAsItWasCompared)
+{
+    const std::string big(100000, 'x'); // more than one buffer
+    {
+        FolderSet first(at("site"));
+        first.put("a.js", big);
+        first.put("b.js", big);
+        first.commit();
+    }
+    {
+        FolderSet set(at("site"));
+        auto a = set.open("a.js");
+        a->write(big.substr(0, 70000)); // compared with the old file and held back
+        writtenSince(at("site/a.js"));
+        a->write("and then another ending");
+        EXPECT_THROW(a->close(), WriteFailure);
+    }
+    EXPECT_EQ(get("site/a.js"), big);
+    EXPECT_FALSE(fs::exists(at("site.part")));
+
+    struct stat was {};
+    ASSERT_EQ(::stat(at("site/b.js").c_str(), &was), 0);
+    {
+        FolderSet set(at("site"));
+        set.put("a.js", big); // the same as before: kept
+        auto b = set.open("b.js");
+        b->write(big);
+        writtenSince(at("site/b.js"));
+        EXPECT_THROW(b->close(), WriteFailure);
+    }
+    EXPECT_EQ(get("site/b.js"), big);
+    struct stat now {};
+    ASSERT_EQ(::stat(at("site/b.js").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_FALSE(fs::exists(at("site.part")));
 }
 
 TEST_F(Writes, AnAppendThatFailsCutsEveryFileBack)
