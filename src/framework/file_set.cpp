@@ -200,6 +200,22 @@ void OutputFile::flush()
     m_held = 0;
 }
 
+void writeEvery(int fd, const char* p, std::size_t left, const fs::path& file)
+{
+    while (left > 0) {
+        const ssize_t n = steps::write(fd, p, left, file.c_str());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(file, errno);
+        }
+        if (n == 0)
+            fail(file, ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
 void OutputFile::writeOut(const char* p, std::size_t left)
 {
     if (left > 0 && m_beforeData) {
@@ -207,19 +223,8 @@ void OutputFile::writeOut(const char* p, std::size_t left)
         m_beforeData = nullptr;
         before();
     }
-    while (left > 0) {
-        const ssize_t n = steps::write(m_fd, p, left, m_target.c_str());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(m_target, errno);
-        }
-        if (n == 0)
-            fail(m_target, ENOSPC);
-        p += n;
-        left -= static_cast<std::size_t>(n);
-        m_written += n;
-    }
+    writeEvery(m_fd, p, left, m_target);
+    m_written += static_cast<off_t>(left);
     // A large file is handed to the disk as it grows, so that the sync before it is put in place
     // (or, for appends, the sync that ends them) does not wait for all of it at once. Appends come
     // a page of results at a time, each a little of the file: handed on sooner.

@@ -182,6 +182,10 @@ private:
 void removeTogether(const std::vector<std::filesystem::path>& files,
                     const std::function<void(const std::filesystem::path&)>& remove);
 
+// Hands every byte to the system through the write seam, a short write written on, or fails with a
+// WriteFailure naming `file` (a write that takes nothing fails as a full disk).
+void writeEvery(int fd, const char* bytes, std::size_t count, const std::filesystem::path& file);
+
 // Writes `count` bytes at `position` of an open file, all or nothing: a file that grew and then
 // failed is cut back to its old length, and a kill in the middle is undone at the next start.
 // `file` names the file in the failure.

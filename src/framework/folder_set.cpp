@@ -296,7 +296,7 @@ int openOldFile(int oldFolder, const std::string& relative, struct stat& seen)
     if (oldFolder < 0)
         return -1;
     open_how how{};
-    how.flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    how.flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const int fd = static_cast<int>(::syscall(SYS_openat2, oldFolder, relative.c_str(), &how, sizeof how));
     if (fd < 0)
@@ -315,22 +315,6 @@ int openOldFile(int oldFolder, const std::string& relative, struct stat& seen)
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-void writeAll(int fd, const char* p, std::size_t left, const fs::path& name)
-{
-    while (left > 0) {
-        const ssize_t n = steps::write(fd, p, left, name.c_str());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(name, errno);
-        }
-        if (n == 0)
-            fail(name, ENOSPC);
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
 
 } // namespace
 
@@ -371,7 +355,7 @@ void FolderSet::File::flush()
         }
         writeMatchedPart();
     }
-    writeAll(m_fd, m_buffer.data(), m_buffer.size(), m_name);
+    writeEvery(m_fd, m_buffer.data(), m_buffer.size(), m_name);
     m_buffer.clear();
 }
 
@@ -406,7 +390,7 @@ void FolderSet::File::writeMatchedPart()
             throw WriteFailure(m_name, "the file it was being compared with could not be read (" +
                                            std::string(std::strerror(err)) + ")");
         }
-        writeAll(m_fd, m_oldBytes.data(), static_cast<std::size_t>(n), m_name);
+        writeEvery(m_fd, m_oldBytes.data(), static_cast<std::size_t>(n), m_name);
         at += n;
     }
     // The part copied is the part compared only while nothing has written to the old file since.
